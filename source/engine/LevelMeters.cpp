@@ -1,0 +1,9 @@
+#include "engine/PluginProcessor.h"
+
+void PedalsZevraAudioProcessor::activateMetersIfAudible()
+{
+}
+
+void PedalsZevraAudioProcessor::decayIdleMeters()
+{
+}

@@ -1,0 +1,6 @@
+#include "engine/PluginProcessor.h"
+
+void PedalsZevraAudioProcessor::captureLiveState (juce::MemoryBlock& destination)
+{
+    destination.reset();
+}

@@ -1,0 +1,5 @@
+#include "engine/PluginProcessor.h"
+
+void PedalsZevraAudioProcessor::handlePresetLoaded (const juce::String&)
+{
+}
