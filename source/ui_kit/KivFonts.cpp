@@ -1,0 +1,188 @@
+#include "ui_kit/KivFonts.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+    juce::uint32 readBigEndian32 (const juce::uint8* p) noexcept
+    {
+        return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | (juce::uint32) p[3];
+    }
+
+    juce::uint16 readBigEndian16 (const juce::uint8* p) noexcept
+    {
+        return (juce::uint16) (((juce::uint16) p[0] << 8) | (juce::uint16) p[1]);
+    }
+
+    juce::Typeface::Ptr loadEmbedded (const char* data, int size)
+    {
+        if (data == nullptr || size <= 0)
+            return {};
+
+        return createTypefaceFromFontData (data, (size_t) size);
+    }
+}
+
+//==============================================================================
+bool isLoadableFontData (const void* data, size_t size) noexcept
+{
+    // The sfnt offset table: tag, numTables, three search fields, then 16-byte
+    // table records {tag, checksum, offset, length}.
+    constexpr size_t offsetTableSize = 12;
+    constexpr size_t tableRecordSize = 16;
+
+    if (data == nullptr || size < offsetTableSize)
+        return false;
+
+    auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto tag = readBigEndian32 (bytes);
+
+    if (tag != 0x00010000u && tag != 0x4f54544fu /* OTTO */ && tag != 0x74727565u /* true */)
+        return false;
+
+    const size_t numTables = readBigEndian16 (bytes + 4);
+
+    if (numTables == 0 || size < offsetTableSize + numTables * tableRecordSize)
+        return false;
+
+    bool hasHead = false, hasCmap = false, hasMaxp = false, hasHhea = false;
+
+    for (size_t i = 0; i < numTables; ++i)
+    {
+        const auto* record = bytes + offsetTableSize + i * tableRecordSize;
+        const auto tableTag = readBigEndian32 (record);
+        const auto offset = (juce::uint64) readBigEndian32 (record + 8);
+        const auto length = (juce::uint64) readBigEndian32 (record + 12);
+
+        if (offset + length > (juce::uint64) size)
+            return false;
+
+        hasHead = hasHead || tableTag == 0x68656164u; // head
+        hasCmap = hasCmap || tableTag == 0x636d6170u; // cmap
+        hasMaxp = hasMaxp || tableTag == 0x6d617870u; // maxp
+        hasHhea = hasHhea || tableTag == 0x68686561u; // hhea
+    }
+
+    return hasHead && hasCmap && hasMaxp && hasHhea;
+}
+
+juce::Typeface::Ptr createTypefaceFromFontData (const void* data, size_t size)
+{
+    if (! isLoadableFontData (data, size))
+        return {};
+
+    return juce::Typeface::createSystemTypefaceFor (data, size);
+}
+
+//==============================================================================
+juce::Typeface::Ptr getMontserratMediumTypeface()
+{
+    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize);
+    return typeface;
+}
+
+juce::Typeface::Ptr getMontserratBoldTypeface()
+{
+    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize);
+    return typeface;
+}
+
+juce::Typeface::Ptr getMontserratLightTypeface()
+{
+    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize);
+    return typeface;
+}
+
+juce::Typeface::Ptr getJostBlackTypeface()
+{
+    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize);
+    return typeface;
+}
+
+const juce::String& fontNameMontserrat()
+{
+    static const juce::String name ("Montserrat");
+    return name;
+}
+
+const juce::String& fontNameJost()
+{
+    static const juce::String name ("Jost");
+    return name;
+}
+
+void preloadEmbeddedTypefaces()
+{
+    getMontserratMediumTypeface();
+    getMontserratLightTypeface();
+    getMontserratBoldTypeface();
+    getJostBlackTypeface();
+}
+
+//==============================================================================
+juce::Font makeFontFromTypeface (juce::Typeface::Ptr typeface, float height)
+{
+    if (typeface == nullptr)
+        typeface = getMontserratMediumTypeface();
+
+    if (typeface == nullptr)
+        return juce::Font (fontNameMontserrat(), height, juce::Font::plain);
+
+    juce::Font font (typeface);
+    font.setHeight (height);
+    return font;
+}
+
+juce::Font makeMontserratFont (float height)
+{
+    preloadEmbeddedTypefaces();
+    return makeFontFromTypeface (getMontserratMediumTypeface(), height);
+}
+
+juce::Font makeMontserratBoldFont (float height)
+{
+    preloadEmbeddedTypefaces();
+    return makeFontFromTypeface (getMontserratBoldTypeface(), height);
+}
+
+juce::Font makeJostFont (float height)
+{
+    preloadEmbeddedTypefaces();
+    return makeFontFromTypeface (getJostBlackTypeface(), height);
+}
+
+juce::Font makeMontserratFallbackFont (float height)
+{
+    preloadEmbeddedTypefaces();
+    return makeFontFromTypeface (getMontserratMediumTypeface(), height);
+}
+
+const juce::Font& gLabelFont()
+{
+    static const juce::Font font = makeMontserratFont (16.0f);
+    return font;
+}
+
+//==============================================================================
+juce::Typeface::Ptr chooseEmbeddedTypeface (const juce::Font& font)
+{
+    preloadEmbeddedTypefaces();
+
+    const auto name = font.getTypefaceName().toLowerCase();
+
+    if (name.contains ("montserrat"))
+    {
+        if (name.contains ("light"))
+            return getMontserratLightTypeface();
+
+        if (font.isBold())
+            return getMontserratBoldTypeface();
+
+        return getMontserratMediumTypeface();
+    }
+
+    if (name.contains ("jost"))
+        return getJostBlackTypeface();
+
+    return getMontserratMediumTypeface();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+//==============================================================================
+/*  The four typefaces compiled into the plug-in and the fonts made from them.
+
+    No text of the plug-in is drawn in a font of the host system: every factory
+    below returns a juce::Font that is bound to one of the embedded typefaces.
+    The typefaces are made on first use and live until the module unloads.
+*/
+
+/** Montserrat Medium, the kit's default typeface (null only if its bytes were unusable). */
+juce::Typeface::Ptr getMontserratMediumTypeface();
+juce::Typeface::Ptr getMontserratBoldTypeface();
+juce::Typeface::Ptr getMontserratLightTypeface();
+juce::Typeface::Ptr getJostBlackTypeface();
+
+/** Family names of the embedded fonts: "Montserrat" and "Jost". */
+const juce::String& fontNameMontserrat();
+const juce::String& fontNameJost();
+
+/** Makes all four typefaces exist before any text is measured or drawn. */
+void preloadEmbeddedTypefaces();
+
+/** Montserrat Medium at the given height in pixels. */
+juce::Font makeMontserratFont (float height);
+
+/** Montserrat Bold at the given height in pixels. */
+juce::Font makeMontserratBoldFont (float height);
+
+/** Jost Black at the given height in pixels. */
+juce::Font makeJostFont (float height);
+
+/** Montserrat Medium for texts that may hold characters the typeface lacks
+    (the preset browser's rows). JUCE 7 has no per-font glyph fallback switch,
+    so this is the same font as makeMontserratFont; it is kept separate so the
+    callers that want fallback say so.
+*/
+juce::Font makeMontserratFallbackFont (float height);
+
+/** The kit's label font, Montserrat Medium 16. Built on first use (a font made
+    during static initialisation would ask FreeType for its configuration before
+    main and crash on Linux).
+*/
+const juce::Font& gLabelFont();
+
+/** Maps a requested font to an embedded typeface by its family name:
+    "montserrat" + "light" -> Light, "montserrat" + bold -> Bold, other
+    "montserrat" -> Medium, "jost" -> Jost Black, anything else -> Medium.
+*/
+juce::Typeface::Ptr chooseEmbeddedTypeface (const juce::Font& font);
+
+//==============================================================================
+/** The one place that turns a typeface and a height into a juce::Font.
+
+    JUCE 7 has no juce::FontOptions; a Font constructed from a typeface keeps it
+    as long as nobody calls setBold, setStyleFlags or setTypefaceName afterwards
+    (each of those drops the bound typeface), so this sets the height only.
+    A null typeface gives Montserrat Medium, and if that failed too a plain
+    Montserrat font of that height, resolved by the default look-and-feel.
+*/
+juce::Font makeFontFromTypeface (juce::Typeface::Ptr typeface, float height);
+
+/** True when the bytes look like a complete TrueType/OpenType font: a known
+    header tag (0x00010000, "OTTO" or "true") and a table directory that lies
+    inside the data and names the tables every font needs. FreeType on Linux
+    crashes on bytes that are not a font instead of failing, so nothing is
+    handed to it without this check.
+*/
+bool isLoadableFontData (const void* data, size_t size) noexcept;
+
+/** juce::Typeface::createSystemTypefaceFor for checked bytes; null when the
+    bytes are not a loadable font.
+*/
+juce::Typeface::Ptr createTypefaceFromFontData (const void* data, size_t size);
