@@ -252,19 +252,9 @@ void PedalsZevraAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     polarityGainDsp.setRampDurationSeconds (kSmoothingSeconds);
     polarityGainDsp.setGainLinear (readChoiceIndex (rawPolarity, 1) == 1 ? -1.0f : 1.0f);
 
-    {
-        const float rawMode = finiteOr (rawLimiterMode->load (std::memory_order_relaxed), 0.0f);
-        const long m = std::fabs (rawMode) < 1.0e6f ? std::lroundf (rawMode) : (rawMode < 0 ? -1 : 2);
-        int limMode = 0;
-        float releaseSeconds = 0.15f;
-        if (m >= 0)
-        {
-            limMode = (int) std::min (m, 2L);
-            releaseSeconds = limMode == 2 ? 0.01f : 0.15f;
-        }
-        limiterReleaseCoeff = std::exp (-1.0f / ((float) fs * releaseSeconds));
-        limiterMode = limMode;
-    }
+    // A negative or fractional mode rounds like any choice; only "Aggro" releases fast.
+    limiterMode = readChoiceIndex (rawLimiterMode, 2);
+    limiterReleaseCoeff = std::exp (-1.0f / ((float) fs * (limiterMode == 2 ? 0.01f : 0.15f)));
 
     dualMono = readChoiceIndex (rawChannelMode, 1) == 1 ? 1 : 0;
 
@@ -273,8 +263,7 @@ void PedalsZevraAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     phaseDelayLine.reset();
 
     {
-        float ms = finiteOr (rawPhaseDelay->load (std::memory_order_relaxed), 0.0f);
-        ms = juce::jlimit (0.0f, 6.0f, ms);
+        const float ms = readClampedParameter (rawPhaseDelay, 0.0f, 0.0f, 6.0f);
         float samples = ms * 0.001f * (float) fs;
         samples = samples < 0.0f ? 0.0f : std::min (samples, (float) maxPhaseDelaySamples);
         phaseDelaySmoother.reset (steps);
