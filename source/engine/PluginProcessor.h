@@ -121,6 +121,14 @@ public:
                                  float currentNormalised, float baselineNormalised);
     static float clampNormalised (float value);
 
+    // Helpers shared by the slot, chunk and tracking code.
+    bool runBlobApplySteps (const juce::MemoryBlock& blob);
+    juce::ValueTree parseStateBlob (const juce::MemoryBlock& blob) const;
+    void selectSlot (int slot);
+    void raiseTrackingDeadline (juce::uint32 target) noexcept;
+    bool isTrackingWindowOpen() const noexcept;
+    juce::uint32 trackingNow() const noexcept;
+
     //==============================================================================
     // Members, in declaration order (construction runs in this order).
     juce::AudioProcessorValueTreeState apvts;
@@ -148,6 +156,10 @@ public:
     std::atomic<double> lastAudioTime { 0.0 };
     std::atomic<double> lastMeterDecayTime { 0.0 };
 
+    // Serialises whole slot operations (switch, store, chunk read and write) between
+    // the message thread and the host's state thread; taken before either spin lock.
+    juce::CriticalSection slotOperationLock;
+
     juce::SpinLock slotStateLock;
     juce::MemoryBlock slotStateA, slotStateB;
     std::atomic<bool> isStateA { true };
@@ -158,7 +170,7 @@ public:
     juce::SpinLock slotNameLock;
     juce::String slotPresetA { "Factory/Default" }, slotPresetB { "Factory/Default" };
     std::atomic<bool> uiShortcutsEnabled { true };
-    float slotBaseline[2][kNumTrackedParameters] {};
+    std::atomic<float> slotBaseline[2][kNumTrackedParameters] {};
     std::atomic<int> slotDirtyMask[2] { { 0 }, { 0 } };
     std::atomic<bool> slotBaselineValid[2] { { false }, { false } };
     juce::RangedAudioParameter* trackedParams[kNumTrackedParameters] {};
@@ -166,6 +178,9 @@ public:
     std::unique_ptr<TrackedParamListener> trackedParamListener;
     std::atomic<juce::uint32> trackingDeadlineMs { 0 };
     std::atomic<int> trackingSuppressCount { 0 };
+
+    /** The millisecond counter the tracking windows are timed with (tests replace it). */
+    juce::uint32 (*trackingClock)() = juce::Time::getMillisecondCounter;
 
     std::atomic<int> pendingChangeFlags { 0 };
     std::atomic<bool> timerUpdatePending { false };

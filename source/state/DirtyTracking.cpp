@@ -1,9 +1,170 @@
 #include "engine/PluginProcessor.h"
+#include "state/SlotHelpers.h"
 
-void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const juce::String&, float)
+#include <cmath>
+#include <limits>
+
+//==============================================================================
+juce::String formatForComparison (const juce::String& parameterId, float realValue)
 {
+    // Plain literals: this runs in the tracking listener, possibly on the audio thread.
+    static constexpr const char* wholeNumberIds[] = { "hpfHz", "lpfHz", "globalMix", "limiterButton",
+                                                      "filterButton", "wetPolarity", "channelMode", "zevraSwitch" };
+
+    for (auto* id : wholeNumberIds)
+        if (parameterId == id)
+            return juce::String (juce::roundToInt (realValue));
+
+    auto text = juce::String ((double) realValue, 2);
+
+    // A value a hair below zero would print "-0.00" and count as a change from "0.00".
+    return text == "-0.00" ? juce::String ("0.00") : text;
 }
 
-void PedalsZevraAudioProcessor::suppressChangeTracking (int)
+int readLeadingInteger (const juce::String& text) noexcept
 {
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    juce::int64 value = 0;
+
+    while (*p >= '0' && *p <= '9')
+    {
+        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*p - '0'));
+        ++p;
+    }
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+//==============================================================================
+float PedalsZevraAudioProcessor::clampNormalised (float value)
+{
+    if (! std::isfinite (value) || value < 0.0f)
+        return 0.0f;
+
+    return value > 1.0f ? 1.0f : value;
+}
+
+bool PedalsZevraAudioProcessor::matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                                 float currentNormalised, float baselineNormalised)
+{
+    if (auto* parameter = tree.getParameter (parameterId))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        return formatForComparison (parameterId, range.convertFrom0to1 (currentNormalised))
+            == formatForComparison (parameterId, range.convertFrom0to1 (baselineNormalised));
+    }
+
+    return std::abs (currentNormalised - baselineNormalised) <= 1.0e-6f;
+}
+
+//==============================================================================
+juce::uint32 PedalsZevraAudioProcessor::trackingNow() const noexcept
+{
+    return trackingClock != nullptr ? trackingClock() : juce::Time::getMillisecondCounter();
+}
+
+void PedalsZevraAudioProcessor::raiseTrackingDeadline (juce::uint32 target) noexcept
+{
+    // The counter wraps after 2^32 ms, so "later" is judged on the signed difference.
+    auto current = trackingDeadlineMs.load (std::memory_order_relaxed);
+
+    while (current == 0 || (juce::int32) (target - current) > 0)
+    {
+        if (trackingDeadlineMs.compare_exchange_weak (current, target, std::memory_order_relaxed))
+            return;
+    }
+}
+
+bool PedalsZevraAudioProcessor::isTrackingWindowOpen() const noexcept
+{
+    const auto deadline = trackingDeadlineMs.load (std::memory_order_relaxed);
+    return deadline != 0 && (juce::int32) (deadline - trackingNow()) > 0;
+}
+
+void PedalsZevraAudioProcessor::suppressChangeTracking (int milliseconds)
+{
+    const auto now = trackingNow();
+    raiseTrackingDeadline (milliseconds <= 0 ? now : now + (juce::uint32) milliseconds);
+}
+
+//==============================================================================
+void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (owner.isLoadingState.load (std::memory_order_relaxed)
+         || owner.trackingSuppressCount.load() > 0
+         || owner.isTrackingWindowOpen())
+        return;
+
+    int index = -1;
+
+    for (int i = 0; i < kNumTrackedParameters; ++i)
+    {
+        if (owner.trackedParamIds[i] == parameterID)
+        {
+            index = i;
+            break;
+        }
+    }
+
+    if (index < 0)
+        return;
+
+    const int slot = owner.isStateA.load() ? 0 : 1;
+
+    if (! owner.slotBaselineValid[slot].load())
+        return;
+
+    auto* parameter = owner.trackedParams[index];
+
+    if (parameter == nullptr)
+        return;
+
+    const auto value = clampNormalised (parameter->convertTo0to1 (newValue));
+    const auto oldMask = owner.slotDirtyMask[slot].load();
+    const auto bit = 1 << index;
+    const auto newMask = matchesBaseline (owner.apvts, parameterID, value, owner.slotBaseline[slot][index].load())
+                           ? (oldMask & ~bit)
+                           : (oldMask | bit);
+
+    if (newMask != oldMask)
+    {
+        owner.slotDirtyMask[slot].store (newMask);
+        owner.raiseChangeFlags (ChangeFlags::slotInfoChanged);
+    }
+}
+
+void PedalsZevraAudioProcessor::recomputeDirtyMask (int slot)
+{
+    slot = juce::jlimit (0, 1, slot);
+
+    if (! slotBaselineValid[slot].load())
+        return;
+
+    int mask = 0;
+
+    for (int i = 0; i < kNumTrackedParameters; ++i)
+    {
+        if (auto* parameter = trackedParams[i])
+        {
+            const auto value = clampNormalised (parameter->getValue());
+
+            if (! matchesBaseline (apvts, trackedParamIds[i], value, slotBaseline[slot][i].load()))
+                mask |= 1 << i;
+        }
+    }
+
+    if (slotDirtyMask[slot].exchange (mask) != mask)
+        raiseChangeFlags (ChangeFlags::slotInfoChanged);
 }

@@ -1,6 +1,165 @@
 #include "engine/PluginProcessor.h"
+#include "state/SafeXml.h"
+#include "state/SlotHelpers.h"
 
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier idProperty ("id");
+    const juce::Identifier valueProperty ("value");
+    const juce::Identifier liveStateType ("ZEVRAParamsV1");
+
+    constexpr size_t kMaxBlobBytes = 1048576;
+}
+
+//==============================================================================
+void removeParamNode (juce::ValueTree& tree, const juce::String& parameterId)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == parameterId)
+            tree.removeChild (i, nullptr);
+    }
+}
+
+void stripSlotExclusions (juce::ValueTree& tree)
+{
+    for (auto* name : { "isStateA", "presetName" })
+        if (tree.hasProperty (name))
+            tree.removeProperty (name, nullptr);
+
+    removeParamNode (tree, "bypassOn");
+}
+
+bool copyParamNode (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& parameterId)
+{
+    removeParamNode (target, parameterId);
+
+    for (const auto& child : source)
+    {
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == parameterId)
+        {
+            target.appendChild (child.createCopy(), nullptr);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        if (child.hasType (paramType))
+        {
+            if (auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString()))
+            {
+                const auto& range = parameter->getNormalisableRange();
+                const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
+                child.setProperty (valueProperty, (double) range.snapToLegalValue (range.convertFrom0to1 (normalised)), nullptr);
+            }
+        }
+
+        resetParamsToDefaults (child, parameters);
+    }
+}
+
+void dropNonFiniteParamValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
+
+void keepParamsMissingFrom (juce::ValueTree& loaded, const juce::ValueTree& live)
+{
+    for (const auto& child : live)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (! loaded.getChildWithProperty (idProperty, id).isValid())
+            loaded.appendChild (child.createCopy(), nullptr);
+    }
+}
+
+//==============================================================================
 void PedalsZevraAudioProcessor::captureLiveState (juce::MemoryBlock& destination)
 {
-    destination.reset();
+    auto state = apvts.copyState();
+    stripSlotExclusions (state);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+    else
+        destination.reset();
+
+    if (destination.isEmpty())
+        destination.reset();
+}
+
+juce::ValueTree PedalsZevraAudioProcessor::parseStateBlob (const juce::MemoryBlock& blob) const
+{
+    if (blob.getSize() == 0 || blob.getSize() > kMaxBlobBytes)
+        return {};
+
+    auto xml = SafeXml::getXmlFromBinary (blob.getData(), blob.getSize());
+
+    if (xml == nullptr)
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // Identifiers compare exactly, letter case included.
+    if (! tree.isValid() || tree.getType() != liveStateType)
+        return {};
+
+    return tree;
+}
+
+bool PedalsZevraAudioProcessor::isCompatibleStateBlob (const juce::MemoryBlock& blob) const
+{
+    return parseStateBlob (blob).isValid();
+}
+
+bool PedalsZevraAudioProcessor::runBlobApplySteps (const juce::MemoryBlock& blob)
+{
+    {
+        // Audio passes through and the tracking listener stays quiet while the tree
+        // is replaced; the guard also clears the flag if anything below throws.
+        const ScopedLoadingFlag loading (isLoadingState);
+
+        auto loaded = parseStateBlob (blob);
+
+        if (! loaded.isValid())
+            return false;
+
+        const auto live = apvts.copyState();
+        stripSlotExclusions (loaded);
+        dropNonFiniteParamValues (loaded);
+        copyParamNode (live, loaded, "bypassOn");
+        keepParamsMissingFrom (loaded, live);
+
+        apvts.replaceState (loaded);
+    }
+
+    trackingDeadlineMs.store (0, std::memory_order_relaxed);
+    return true;
+}
+
+bool PedalsZevraAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
+{
+    if (! runBlobApplySteps (blob))
+        return false;
+
+    stateGeneration.fetch_add (1);
+    raiseStateChanged();
+    return true;
 }

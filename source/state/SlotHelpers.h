@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/*
+    Free helpers of the A/B slot code: editing state trees before they become slot
+    blobs, the display-precision text used to compare values with a baseline, and
+    the integer reading used for chunk attributes.
+*/
+
+/** Removes what never travels with a slot: the root properties "isStateA" and
+    "presetName" and every PARAM child of "bypassOn". */
+void stripSlotExclusions (juce::ValueTree& tree);
+
+/** Removes every direct PARAM child whose "id" equals parameterId exactly. */
+void removeParamNode (juce::ValueTree& tree, const juce::String& parameterId);
+
+/** Replaces the target's PARAM children of parameterId with a deep copy of the
+    source's first one, appended last. False (and none left in the target) when the
+    source has no such child. */
+bool copyParamNode (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& parameterId);
+
+/** Appends a copy of every PARAM of the live tree that the loaded tree lacks. The
+    parameter tree resets a parameter without a child to its default when the state
+    is replaced; a slot that does not mention a parameter should leave it alone. */
+void keepParamsMissingFrom (juce::ValueTree& loaded, const juce::ValueTree& live);
+
+/** Sets "value" of every PARAM descendant that names a parameter of the tree to
+    that parameter's default, snapped to a legal value. */
+void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters);
+
+/** Removes a "value" that is not a finite number from every direct child, so the
+    parameter tree falls back to the parameter's default instead of taking NaN. */
+void dropNonFiniteParamValues (juce::ValueTree& tree);
+
+/** The text a value is compared at: whole numbers for the filters, the mix and the
+    choices, two decimals for gains, drive, level and delay. */
+juce::String formatForComparison (const juce::String& parameterId, float realValue);
+
+/** Reads an integer the way the C library does (leading whitespace and a sign
+    allowed, stops at the first non-digit, no digits give 0), saturating instead
+    of overflowing. */
+int readLeadingInteger (const juce::String& text) noexcept;
+
+//==============================================================================
+/** Sets a loading flag for its lifetime and clears it on every exit, exceptions included. */
+class ScopedLoadingFlag
+{
+public:
+    explicit ScopedLoadingFlag (std::atomic<bool>& flagIn) noexcept : flag (flagIn)
+    {
+        flag.store (true, std::memory_order_relaxed);
+    }
+
+    ~ScopedLoadingFlag()
+    {
+        flag.store (false, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<bool>& flag;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLoadingFlag)
+};
