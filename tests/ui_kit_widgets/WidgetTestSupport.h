@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui_kit/KitClock.h"
+
+#include <functional>
+
+namespace zevra_test
+{
+    inline juce::ModifierKeys leftButton (int extraFlags = 0)
+    {
+        return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extraFlags);
+    }
+
+    /** A mouse event as the framework would deliver it to `target`. */
+    inline juce::MouseEvent mouseEventAt (juce::Component& target,
+                                          juce::Point<float> position,
+                                          juce::ModifierKeys mods = leftButton(),
+                                          juce::Point<float> downPosition = {},
+                                          int clicks = 1,
+                                          bool wasDragged = false)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                 position, mods, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY,
+                                 &target, &target, now, downPosition, now, clicks, wasDragged);
+    }
+
+    inline juce::MouseWheelDetails wheel (float deltaY, float deltaX = 0.0f, bool reversed = false)
+    {
+        juce::MouseWheelDetails details;
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        details.isReversed = reversed;
+        details.isSmooth = false;
+        details.isInertial = false;
+        return details;
+    }
+
+    /** Runs the message loop until the condition holds or the time is up. */
+    inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
+    /** Lets every message already posted run. */
+    inline void pumpMessages (int ms = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    inline juce::Colour pixelAt (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y);
+    }
+}
