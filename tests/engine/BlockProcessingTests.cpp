@@ -1,0 +1,298 @@
+#include "EngineRig.h"
+
+#include "engine/BlockProcessing.h"
+
+#include <cstring>
+
+using namespace engine_test;
+
+namespace
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+
+    /** Noise with NaN and infinities sprinkled over both channels. */
+    juce::AudioBuffer<float> pollutedNoise (int numSamples)
+    {
+        auto buffer = makeNoise (2, numSamples, 0.5f, 7);
+        const float bad[] = { kNaN, kInf, -kInf };
+
+        for (int i = 3, k = 0; i < numSamples; i += 97, ++k)
+            buffer.setSample (k % 2, i, bad[k % 3]);
+
+        buffer.setSample (0, 0, kNaN);
+        buffer.setSample (1, numSamples - 1, -kInf);
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> cleaned (juce::AudioBuffer<float> buffer)
+    {
+        sanitiseBuffer (buffer, buffer.getNumChannels(), buffer.getNumSamples());
+        return buffer;
+    }
+
+    bool sameBits (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
+    {
+        return a.getNumSamples() == b.getNumSamples()
+            && std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB),
+                            sizeof (float) * (size_t) a.getNumSamples()) == 0;
+    }
+
+    enum class Path { normal, limiter, placementCrossfade, voicingCrossfade, loading, unprepared };
+
+    const char* name (Path path)
+    {
+        switch (path)
+        {
+            case Path::normal:             return "normal";
+            case Path::limiter:            return "limiter";
+            case Path::placementCrossfade: return "placement crossfade";
+            case Path::voicingCrossfade:   return "voicing crossfade";
+            case Path::loading:            return "loading a state";
+            case Path::unprepared:         return "not prepared";
+        }
+
+        return "";
+    }
+
+    /** A rig set up so that the next blocks take the given path through processBlock. */
+    std::unique_ptr<Rig> rigOnPath (Path path)
+    {
+        auto rig = std::make_unique<Rig> (44100.0, 512, ParameterList { { "hpfHz", 300.0f } });
+
+        switch (path)
+        {
+            case Path::normal:             break;
+            case Path::limiter:            rig->set ("limiterButton", 2.0f); rig->set ("outputGain", 20.0f); break;
+            case Path::placementCrossfade: rig->set ("filterButton", 1.0f); break;
+            case Path::voicingCrossfade:   rig->set ("zevraSwitch", 1.0f); break;
+            case Path::loading:            (*rig)->isLoadingState.store (true); break;
+            case Path::unprepared:         (*rig)->releaseResources(); break;
+        }
+
+        return rig;
+    }
+
+    const Path allPaths[] = { Path::normal, Path::limiter, Path::placementCrossfade,
+                              Path::voicingCrossfade, Path::loading, Path::unprepared };
+
+    struct FakePlayHead : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            ++polls;
+
+            if (! hasPosition)
+                return {};
+
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setIsRecording (recording);
+            return info;
+        }
+
+        mutable int polls = 0;
+        bool hasPosition = true, playing = true, recording = false;
+    };
+}
+
+//==============================================================================
+// Non-finite input is treated as silence on every path: the output is what the same
+// processor makes of the input with those samples set to 0, and it is finite.
+TEST (BlockGuards, NonFiniteInputNeverReachesTheOutput)
+{
+    const auto polluted = pollutedNoise (3000);
+    const auto clean = cleaned (polluted);
+
+    for (const auto path : allPaths)
+    {
+        SCOPED_TRACE (name (path));
+        auto pollutedRig = rigOnPath (path);
+        auto cleanRig = rigOnPath (path);
+
+        const auto out = pollutedRig->render (polluted, 480);
+        const auto expected = cleanRig->render (clean, 480);
+
+        EXPECT_TRUE (allFinite (out));
+        EXPECT_EQ (maxDifference (out, expected), 0.0f);
+
+        // The state left behind is clean too: later blocks match as well.
+        const auto more = makeNoise (2, 1024, 0.5f, 3);
+        EXPECT_EQ (maxDifference (pollutedRig->render (more), cleanRig->render (more)), 0.0f);
+    }
+}
+
+TEST (BlockGuards, PassThroughPathsLeaveTheAudioAsItCame)
+{
+    const auto polluted = pollutedNoise (1000);
+
+    for (const auto path : { Path::loading, Path::unprepared })
+    {
+        SCOPED_TRACE (name (path));
+        auto rig = rigOnPath (path);
+        EXPECT_EQ (maxDifference (rig->render (polluted), cleaned (polluted)), 0.0f);
+    }
+}
+
+// Only the first two channels are processed; a third keeps its content bit for bit,
+// NaN included, and the first two come out as from a stereo buffer.
+TEST (BlockGuards, ChannelsBeyondTheSecondAreLeftAlone)
+{
+    auto input = makeNoise (3, 2048, 0.5f, 11);
+    input.setSample (2, 5, kNaN);
+    const auto stereoInput = [&input]
+    {
+        juce::AudioBuffer<float> stereo (2, input.getNumSamples());
+        stereo.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
+        stereo.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
+        return stereo;
+    }();
+
+    for (const auto path : allPaths)
+    {
+        SCOPED_TRACE (name (path));
+        auto threeChannelRig = rigOnPath (path);
+        auto stereoRig = rigOnPath (path);
+        const auto out = threeChannelRig->render (input);
+        const auto stereoOut = stereoRig->render (stereoInput);
+
+        EXPECT_TRUE (sameBits (out, 2, input, 2));
+        EXPECT_TRUE (sameBits (out, 0, stereoOut, 0));
+        EXPECT_TRUE (sameBits (out, 1, stereoOut, 1));
+    }
+}
+
+TEST (BlockGuards, EmptyBuffersAreUntouchedButCountAsAudio)
+{
+    Rig rig;
+    juce::MidiBuffer midi;
+
+    for (const auto& [channels, samples] : { std::pair { 2, 0 }, std::pair { 0, 512 } })
+    {
+        juce::AudioBuffer<float> empty (channels, samples);
+        rig->lastAudioTime.store (0.0);
+        rig->processBlock (empty, midi);
+        EXPECT_GT (rig->lastAudioTime.load(), 0.0);
+    }
+}
+
+// While a state is being applied the audio passes through and both meters still move;
+// the input meter shows the input after the input-gain target.
+TEST (BlockGuards, LoadingStatePassesAudioAndKeepsTheMetersMoving)
+{
+    Rig rig (44100.0, 512, { { "inputGain", 6.0f } });
+    rig->isLoadingState.store (true);
+    auto block = makeSilence (2, 256);
+    block.setSample (1, 100, -0.25f);
+    const auto input = block;
+    rig.process (block);
+
+    EXPECT_EQ (maxDifference (block, input), 0.0f);
+    EXPECT_NEAR (rig->inputMeterLevel.load(), 0.25f * juce::Decibels::decibelsToGain (6.0f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (rig->outputMeterLevel.load(), 0.25f);
+    EXPECT_TRUE (rig->metersActive.load());
+}
+
+//==============================================================================
+// The play head is asked on the first block after preparation and then every
+// 50 ms of audio (2205 samples at 44.1 kHz); a host that stops, or gives no position,
+// reads as not playing.
+TEST (BlockGuards, PlayHeadIsPolledEveryFiftyMilliseconds)
+{
+    Rig rig;
+    FakePlayHead playHead;
+    rig->setPlayHead (&playHead);
+    auto blocks = makeSilence (2, 512 * 10);
+
+    rig.process (blocks, 512);   // samples 0..5119: polls at blocks 0, 4 and 8
+    EXPECT_EQ (playHead.polls, 3);
+    EXPECT_TRUE (rig->hostIsPlaying.load());
+
+    playHead.playing = false;
+    playHead.recording = true;
+    rig.process (blocks, 512);
+    EXPECT_TRUE (rig->hostIsPlaying.load());
+
+    playHead.recording = false;
+    rig.process (blocks, 512);
+    EXPECT_FALSE (rig->hostIsPlaying.load());
+
+    playHead.playing = true;
+    playHead.hasPosition = false;
+    rig.process (blocks, 512);
+    EXPECT_FALSE (rig->hostIsPlaying.load());
+
+    rig->setPlayHead (nullptr);
+}
+
+//==============================================================================
+// A call is split into sub-blocks of 32 samples while a smoother ramps and 128 at rest,
+// never longer than the prepared block.
+TEST (SubBlocks, LengthRule)
+{
+    const struct { bool ramping; int prepared, samples, expected; } cases[] = {
+        { false, 512, 1000, 128 },   // 7 x 128 + 104
+        { true, 512, 1000, 32 },     // 31 x 32 + 8
+        { false, 16, 1000, 16 },
+        { true, 16, 16, 16 },
+        { false, 64, 64, 64 },
+        { false, 0, 50, 50 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (chooseSubBlockLength (c.ramping, c.prepared, c.samples), c.expected)
+            << c.ramping << " " << c.prepared << " " << c.samples;
+}
+
+// Seen in the audio: the phase delay is a block-rate value, constant within a sub-block.
+// Ramping from 0 to 6 ms, a host block of 1000 samples is delayed in 31 steps of 32
+// samples and a last one of 8; each step holds the ramp's value one sample into it.
+TEST (SubBlocks, BlockRateDelayStepsOncePerSubBlockWhileRamping)
+{
+    const struct { int maxBlock, hostBlock, subBlock; } cases[] = { { 512, 1000, 32 }, { 16, 16, 16 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("prepared for " + juce::String (c.maxBlock) + " samples");
+        const auto input = makeNoise (1, 1400, 0.3f, 5);
+
+        // Drive 0 keeps the pedal out of saturation, so the wet signal stays noise-like
+        // and no stretch of it can be matched at a wrong delay.
+        Rig ramping (44100.0, c.maxBlock, { { "zevraDrive", 0.0f } });
+        Rig reference (44100.0, c.maxBlock, { { "zevraDrive", 0.0f } });
+        ramping.set ("msDelayForPhase", 6.0f);
+        const auto out = ramping.render (input, c.hostBlock);
+        const auto wet = reference.render (input, c.hostBlock);
+
+        // Sub-block starts: every subBlock samples, restarting at each host block.
+        std::vector<int> starts;
+
+        for (int block = 0; block < 1400; block += c.hostBlock)
+            for (int s = block; s < std::min (1400, block + c.hostBlock); s += c.subBlock)
+                starts.push_back (s);
+
+        starts.push_back (1400);
+
+        for (size_t j = 0; j + 1 < starts.size() && starts[j] < 1300; ++j)
+        {
+            const int s = starts[j], e = starts[j + 1];
+            const auto fit = fitConstantDelay (wet.getReadPointer (0), out.getReadPointer (0), s, e, 265);
+            const double expected = 264.6 * std::min (1.0, (s + 1) / 1322.0);
+            ASSERT_NEAR (fit.delay, expected, 2.0e-3) << "sub-block at " << s << ".." << e;
+            ASSERT_LT (fit.rmsError, 1.0e-6);
+
+            // One constant delay cannot explain samples on both sides of a boundary.
+            if (j > 0)
+            {
+                EXPECT_GT (fitConstantDelay (wet.getReadPointer (0), out.getReadPointer (0), s - 4, s + 4, 265).rmsError, 1.0e-4)
+                    << "boundary at " << s;
+            }
+        }
+
+        if (c.hostBlock == 1000)
+        {
+            EXPECT_EQ (starts[31], 992);   // 31 sub-blocks of 32 ...
+            EXPECT_EQ (starts[32], 1000);  // ... and one of 8
+        }
+    }
+}
