@@ -91,18 +91,25 @@ void keepParamsMissingFrom (juce::ValueTree& loaded, const juce::ValueTree& live
 }
 
 //==============================================================================
+juce::MemoryBlock slotBlobFromTree (juce::ValueTree tree)
+{
+    stripSlotExclusions (tree);
+
+    juce::MemoryBlock block;
+
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    if (block.isEmpty())
+        block.reset();
+
+    return block;
+}
+
 void PedalsZevraAudioProcessor::captureLiveState (juce::MemoryBlock& destination)
 {
-    auto state = apvts.copyState();
-    stripSlotExclusions (state);
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destination);
-    else
-        destination.reset();
-
-    if (destination.isEmpty())
-        destination.reset();
+    auto blob = slotBlobFromTree (apvts.copyState());
+    destination.swapWith (blob);
 }
 
 juce::ValueTree PedalsZevraAudioProcessor::parseStateBlob (const juce::MemoryBlock& blob) const

@@ -14,6 +14,10 @@
     "presetName" and every PARAM child of "bypassOn". */
 void stripSlotExclusions (juce::ValueTree& tree);
 
+/** A slot blob of the tree: its exclusions stripped, then the framework's binary XML
+    form. Empty when no element could be made. */
+juce::MemoryBlock slotBlobFromTree (juce::ValueTree tree);
+
 /** Removes every direct PARAM child whose "id" equals parameterId exactly. */
 void removeParamNode (juce::ValueTree& tree, const juce::String& parameterId);
 

@@ -135,12 +135,7 @@ bool PedalsZevraAudioProcessor::resetSlotToDefault (int slot)
 
     auto state = apvts.copyState();
     resetParamsToDefaults (state, apvts);
-    stripSlotExclusions (state);
-
-    juce::MemoryBlock block;
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, block);
+    const auto block = slotBlobFromTree (state);
 
     if (block.isEmpty())
         return false;
@@ -160,17 +155,12 @@ bool PedalsZevraAudioProcessor::resetSlotToDefault (int slot)
 
 bool PedalsZevraAudioProcessor::storeSlotState (int slot, const juce::MemoryBlock& blob)
 {
-    auto tree = parseStateBlob (blob);
+    const auto tree = parseStateBlob (blob);
 
     if (! tree.isValid())
         return false;
 
-    stripSlotExclusions (tree);
-
-    juce::MemoryBlock block;
-
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, block);
+    const auto block = slotBlobFromTree (tree);
 
     if (block.isEmpty())
         return false;

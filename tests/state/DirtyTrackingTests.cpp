@@ -1,0 +1,248 @@
+#include "state/StateFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    constexpr int bitOf (const char* id)
+    {
+        for (int i = 0; i < kNumTrackedParameters; ++i)
+            if (std::string_view (kTrackedParameterIds[i]) == id)
+                return i;
+
+        return -1;
+    }
+}
+
+/** A processor with slot A's baseline taken and a clock the test moves by hand. */
+class DirtyTracking : public StateFixture
+{
+protected:
+    void SetUp() override
+    {
+        StateFixture::SetUp();
+        FakeClock::now().store (5000);
+        processor->trackingClock = FakeClock::read;
+    }
+
+    void takeBaseline()
+    {
+        processor->captureBaselineFromLive (0);
+        processor->slotDirtyMask[0].store (0);
+    }
+
+    int mask (int slot = 0) const    { return processor->slotDirtyMask[slot].load(); }
+};
+
+TEST (DirtyTrackingOrder, BitOrderOfTrackedParameters)
+{
+    const char* expected[] = { "inputGain", "zevraDrive", "zevraSwitch", "zevraLevel", "outputGain", "limiterButton",
+                               "channelMode", "hpfHz", "lpfHz", "filterButton", "wetPolarity", "msDelayForPhase", "globalMix" };
+
+    for (int i = 0; i < kNumTrackedParameters; ++i)
+        EXPECT_STREQ (kTrackedParameterIds[i], expected[i]) << i;
+}
+
+TEST (DirtyTrackingFormat, ComparisonTextAtDisplayPrecision)
+{
+    struct Case { const char* id; float value; const char* text; };
+    const Case cases[] = {
+        { "zevraDrive",      5.0f,      "5.00" },
+        { "zevraLevel",     -4.48f,     "-4.48" },
+        { "inputGain",      -0.001f,    "0.00" },     // no "-0.00" against a baseline of "0.00"
+        { "msDelayForPhase", 5.996f,    "6.00" },
+        { "hpfHz",           100.4f,    "100" },
+        { "hpfHz",           100.5f,    "100" },      // halves go to the even neighbour
+        { "lpfHz",           101.5f,    "102" },
+        { "globalMix",       99.6f,     "100" },
+        { "zevraSwitch",     1.0f,      "1" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (formatForComparison (c.id, c.value), c.text) << c.id << " " << c.value;
+}
+
+TEST (DirtyTrackingFormat, ClampNormalised)
+{
+    struct Case { float in, out; };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f }, { -0.25f, 0.0f }, { 0.25f, 0.25f }, { 1.0f, 1.0f }, { 1.5f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PedalsZevraAudioProcessor::clampNormalised (c.in), c.out) << c.in;
+}
+
+TEST_F (DirtyTracking, MatchesBaselineUnknownIdUsesATolerance)
+{
+    EXPECT_TRUE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.5000005f));
+    EXPECT_FALSE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.50001f));
+}
+
+TEST_F (DirtyTracking, ChangesCountOnlyAtDisplayPrecision)
+{
+    struct Step { const char* id; float value; bool bitSet; };
+    const Step steps[] = {
+        { "hpfHz",      100.2f, false },
+        { "hpfHz",      100.4f, false },
+        { "hpfHz",      101.0f, true },
+        { "hpfHz",      100.0f, false },
+        { "zevraDrive", 5.004f, false },
+        { "zevraDrive", 5.01f,  true },
+        { "zevraDrive", 5.0f,   false },
+    };
+
+    set ("hpfHz", 100.0f);
+    takeBaseline();
+
+    for (const auto& step : steps)
+    {
+        set (step.id, step.value);
+        EXPECT_EQ ((mask() >> bitOf (step.id)) & 1, step.bitSet ? 1 : 0) << step.id << " " << step.value;
+    }
+
+    EXPECT_EQ (mask(), 0);
+}
+
+TEST_F (DirtyTracking, MaskChangesRaiseSlotInfoOnce)
+{
+    takeBaseline();
+    processor->pendingChangeFlags.store (0);
+
+    set ("zevraLevel", 3.0f);
+    EXPECT_EQ (mask(), 1 << bitOf ("zevraLevel"));
+    EXPECT_EQ (processor->pendingChangeFlags.exchange (0), ChangeFlags::slotInfoChanged);
+
+    set ("zevraLevel", 4.0f);   // the bit stays set: no new flag
+    EXPECT_EQ (processor->pendingChangeFlags.load(), 0);
+}
+
+TEST_F (DirtyTracking, BypassNeverChangesAMask)
+{
+    takeBaseline();
+    processor->pendingChangeFlags.store (0);
+
+    set ("bypassOn", 1.0f);
+    set ("bypassOn", 0.0f);
+
+    EXPECT_EQ (mask(), 0);
+    EXPECT_EQ (processor->pendingChangeFlags.load(), 0);
+}
+
+TEST_F (DirtyTracking, OnlyTheActiveSlotWithAValidBaselineIsTracked)
+{
+    takeBaseline();
+    processor->slotBaselineValid[1].store (false);
+
+    set ("globalMix", 50.0f);
+    EXPECT_EQ (mask (0), 1 << bitOf ("globalMix"));
+    EXPECT_EQ (mask (1), 0);
+
+    processor->slotBaselineValid[0].store (false);
+    processor->slotDirtyMask[0].store (0);
+    set ("globalMix", 40.0f);
+    EXPECT_EQ (mask (0), 0);
+}
+
+TEST_F (DirtyTracking, RecomputeOnInvalidBaselineChangesNothing)
+{
+    processor->slotBaselineValid[1].store (false);
+    processor->slotDirtyMask[1].store (6);
+    processor->pendingChangeFlags.store (0);
+
+    processor->recomputeDirtyMask (1);
+    EXPECT_EQ (mask (1), 6);
+    EXPECT_EQ (processor->pendingChangeFlags.load(), 0);
+}
+
+TEST_F (DirtyTracking, RecomputeComparesEveryTrackedParameter)
+{
+    takeBaseline();
+    processor->isLoadingState.store (true);      // the listener keeps out of the way
+    set ("inputGain", 1.0f);
+    set ("globalMix", 10.0f);
+    set ("bypassOn", 1.0f);
+    processor->isLoadingState.store (false);
+    ASSERT_EQ (mask(), 0);
+
+    processor->recomputeDirtyMask (-5);
+    EXPECT_EQ (mask(), (1 << bitOf ("inputGain")) | (1 << bitOf ("globalMix")));
+}
+
+TEST_F (DirtyTracking, SuppressionCounterIgnoresChanges)
+{
+    takeBaseline();
+    processor->trackingSuppressCount.fetch_add (1);
+    set ("zevraDrive", 9.0f);
+    EXPECT_EQ (mask(), 0);
+
+    processor->trackingSuppressCount.fetch_sub (1);
+    set ("zevraDrive", 8.0f);
+    EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
+}
+
+TEST_F (DirtyTracking, WindowsOnTheWrappingMillisecondCounter)
+{
+    struct Case { const char* name; juce::uint32 now; int openFor; juce::uint32 later; bool countedLater; };
+    const Case cases[] = {
+        { "60 ms window, change at 59 ms",        5000u,        60, 5059u,       false },
+        { "60 ms window, change at 60 ms",        5000u,        60, 5060u,       true },
+        { "counter above 2^31, at 10 ms",         0x80000010u,  80, 0x8000001Au, false },
+        { "counter above 2^31, at 80 ms",         0x80000010u,  80, 0x80000060u, true },
+        { "window across the wrap, at 20 ms",     0xFFFFFFF0u,  80, 0x00000004u, false },
+        { "window across the wrap, at 80 ms",     0xFFFFFFF0u,  80, 0x00000040u, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        takeBaseline();
+        processor->trackingDeadlineMs.store (0);
+        FakeClock::now().store (c.now);
+        processor->suppressChangeTracking (c.openFor);
+
+        set ("zevraDrive", 9.0f);
+        EXPECT_EQ (mask(), 0) << c.name;
+
+        FakeClock::now().store (c.later);
+        set ("zevraDrive", 1.0f);
+        EXPECT_EQ (mask() != 0, c.countedLater) << c.name;
+
+        set ("zevraDrive", 5.0f);
+    }
+}
+
+TEST_F (DirtyTracking, ClearedDeadlineIgnoresNothingAboveTwoToThe31)
+{
+    takeBaseline();
+    FakeClock::now().store (0x90000000u);
+    processor->trackingDeadlineMs.store (0);
+
+    set ("zevraDrive", 9.0f);
+    EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
+}
+
+TEST_F (DirtyTracking, WindowRuleOnlyMovesTheDeadlineLater)
+{
+    struct Case { juce::uint32 deadline, target, expected; };
+    const Case cases[] = {
+        { 0u,          100u,        100u },         // no window yet
+        { 200u,        100u,        200u },         // earlier target keeps the deadline
+        { 100u,        200u,        200u },
+        { 0xFFFFFFF0u, 0x00000010u, 0x00000010u },  // later across the wrap
+        { 0x00000010u, 0xFFFFFFF0u, 0x00000010u },  // earlier across the wrap
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->trackingDeadlineMs.store (c.deadline);
+        processor->raiseTrackingDeadline (c.target);
+        EXPECT_EQ (processor->trackingDeadlineMs.load(), c.expected) << c.deadline << " " << c.target;
+    }
+
+    processor->trackingDeadlineMs.store (0);
+    FakeClock::now().store (777);
+    processor->suppressChangeTracking (-5);
+    EXPECT_EQ (processor->trackingDeadlineMs.load(), 777u);
+}
