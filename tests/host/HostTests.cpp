@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "HostedPlugin.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace
+{
+    // The plug-in's own parameters, in the order the processor creates them.
+    const std::vector<juce::String> expectedNames { "Bypass", "Input", "Output", "Drive", "Mode", "Level",
+                                                    "Limiter Mode", "Channel Mode (ignored in mono)", "HPF", "LPF",
+                                                    "Filters Placement", "Phase Flip", "Delay (ms)", "Global Mix" };
+
+    const std::map<juce::String, std::set<juce::String>> expectedGroups {
+        { "General",  { "Bypass", "Input", "Output" } },
+        { "Pedal",    { "Drive", "Mode", "Level" } },
+        { "Advanced", { "Limiter Mode", "Channel Mode (ignored in mono)", "HPF", "LPF", "Filters Placement",
+                        "Phase Flip", "Delay (ms)", "Global Mix" } }
+    };
+
+    juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
+
+    // A quiet sine with a NaN and both infinities on every channel of the first block.
+    void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                samples[i] = 0.25f * std::sin (0.05f * (float) (blockIndex * buffer.getNumSamples() + i));
+
+            if (blockIndex == 0)
+            {
+                samples[3] = std::numeric_limits<float>::quiet_NaN();
+                samples[100] = std::numeric_limits<float>::infinity();
+                samples[200] = -std::numeric_limits<float>::infinity();
+            }
+        }
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+
+        return true;
+    }
+}
+
+/** One instance of the built plug-in per test, loaded the way a host loads it. */
+class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    void SetUp() override
+    {
+        formats.addDefaultFormats();
+        juce::String error;
+        plugin = loadBuiltPlugin (formats, GetParam(), sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+
+        plugin.reset();
+    }
+
+    /** The parameters the plug-in itself declares: the format's own bypass switch left out. */
+    juce::Array<juce::AudioProcessorParameter*> ownParameters() const
+    {
+        auto parameters = plugin->getParameters();
+        parameters.removeFirstMatchingValue (plugin->getBypassParameter());
+        return parameters;
+    }
+
+    /** Runs enough blocks for the start-up fade; every block must come out finite. */
+    void expectCleanAudibleOutput (int numChannels)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+        for (int block = 0; block < 10; ++block)
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            fillBlock (buffer, block);
+            processOneBlock (*plugin, buffer);
+            ASSERT_TRUE (allFinite (buffer));
+        }
+
+        // The non-finite samples must not have left the filters or the delay line unstable.
+        for (int ch = 0; ch < numChannels; ++ch)
+            EXPECT_GT (buffer.getRMSLevel (ch, 0, blockSize), 0.01f) << "channel " << ch;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (HostedPlugin, IdentifiesAsZevraByKivDsp)
+{
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.name, ZEVRA_PRODUCT_NAME);
+    EXPECT_EQ (description.manufacturerName, ZEVRA_COMPANY_NAME);
+    EXPECT_EQ (plugin->getName(), "ZEVRA");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    if (GetParam() == HostedFormat::vst3)
+        EXPECT_TRUE (description.category.contains ("Distortion")) << description.category;
+}
+
+TEST_P (HostedPlugin, ExposesFourteenNamedParameters)
+{
+    const auto parameters = ownParameters();
+    ASSERT_EQ (parameters.size(), 14);
+
+    std::vector<juce::String> names;
+    for (auto* parameter : parameters)
+        names.push_back (parameter->getName (100));
+
+    // VST3 keeps the processor's order; LV2 lists its parameters by symbol.
+    if (GetParam() == HostedFormat::vst3)
+    {
+        EXPECT_EQ (names, expectedNames);
+    }
+    else
+    {
+        EXPECT_EQ (std::multiset<juce::String> (names.begin(), names.end()),
+                   std::multiset<juce::String> (expectedNames.begin(), expectedNames.end()));
+    }
+}
+
+TEST_P (HostedPlugin, ExposesTheThreeGroups)
+{
+    const auto groups = plugin->getParameterTree().getSubgroups (false);
+    ASSERT_EQ (groups.size(), 3);
+
+    std::map<juce::String, std::set<juce::String>> found;
+    for (auto* group : groups)
+        for (auto* parameter : group->getParameters (false))
+            found[group->getName()].insert (parameter->getName (100));
+
+    EXPECT_EQ (found, expectedGroups);
+
+    if (GetParam() == HostedFormat::vst3)
+    {
+        EXPECT_EQ (groups[0]->getName(), "General");
+        EXPECT_EQ (groups[1]->getName(), "Pedal");
+        EXPECT_EQ (groups[2]->getName(), "Advanced");
+    }
+}
+
+TEST_P (HostedPlugin, StereoBlockWithNonFiniteSamplesComesOutFinite)
+{
+    ASSERT_TRUE (plugin->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    plugin->prepareToPlay (sampleRate, blockSize);
+    expectCleanAudibleOutput (2);
+}
+
+TEST_P (HostedPlugin, AcceptsMatchingMonoAndStereoLayoutsOnly)
+{
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (makeLayout (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (makeLayout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (makeLayout (Set::createLCR(), Set::createLCR())));
+
+    // JUCE's LV2 wrapper publishes only the default stereo ports, so mono is a VST3 matter.
+    EXPECT_EQ (plugin->checkBusesLayoutSupported (makeLayout (Set::mono(), Set::mono())),
+               GetParam() == HostedFormat::vst3);
+}
+
+TEST_P (HostedPlugin, MonoBlockWithNonFiniteSamplesComesOutFinite)
+{
+    if (GetParam() != HostedFormat::vst3)
+        GTEST_SKIP() << "the LV2 bundle has stereo ports only";
+
+    ASSERT_TRUE (plugin->setBusesLayout (makeLayout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    plugin->prepareToPlay (sampleRate, blockSize);
+    expectCleanAudibleOutput (1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
+                          ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
+                          [] (const auto& info) { return std::string (formatName (info.param)); });
