@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
-        FakeClock::now().store (5000);
-        processor->trackingClock = FakeClock::read;
+        useFakeClock (5000);
     }
 
     void takeBaseline()

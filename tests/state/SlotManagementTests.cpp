@@ -10,8 +10,7 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
-        FakeClock::now().store (10000);
-        processor->trackingClock = FakeClock::read;
+        useFakeClock (10000);
         processor->captureBaselineFromLive (0);
         processor->slotDirtyMask[0].store (0);
     }

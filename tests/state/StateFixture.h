@@ -50,6 +50,13 @@ protected:
         return p;
     }
 
+    /** Times the tracking windows with FakeClock, starting at the given count. */
+    void useFakeClock (juce::uint32 start)
+    {
+        FakeClock::now().store (start);
+        processor->trackingClock = FakeClock::read;
+    }
+
     static void set (PedalsZevraAudioProcessor& p, const juce::String& id, float realValue)
     {
         auto* parameter = p.apvts.getParameter (id);
