@@ -132,7 +132,7 @@ namespace
                 const auto text = db > 0 ? "+" + juce::String (db) : juce::String (db);
                 const auto area = labelsOnLeft ? juce::Rectangle<float> (m.getX() - 46.0f, y - 5.0f, 24.0f, 10.0f)
                                                : juce::Rectangle<float> (m.getRight() + 22.0f, y - 5.0f, 24.0f, 10.0f);
-                const auto path = paint::textPath (fonts.montserratMedium, text, 7.5f, 0.0f, area,
+                const auto path = paint::textPath (fonts.montserratMedium, text, 8.5f, 0.0f, area,
                                                    labelsOnLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
                 g.setColour (juce::Colours::white.withAlpha (0.45f));
                 g.fillPath (path);
@@ -170,9 +170,9 @@ namespace
 
         juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.0f), enclosure.getX(), enclosure.getY() + 40.0f,
                                     juce::Colours::white.withAlpha (0.0f), enclosure.getRight(), enclosure.getBottom() - 120.0f, false);
-        sheen.addColour (0.38, juce::Colours::white.withAlpha (0.0f));
-        sheen.addColour (0.5, juce::Colours::white.withAlpha (0.09f));
-        sheen.addColour (0.62, juce::Colours::white.withAlpha (0.0f));
+        sheen.addColour (0.3, juce::Colours::white.withAlpha (0.0f));
+        sheen.addColour (0.5, juce::Colours::white.withAlpha (0.06f));
+        sheen.addColour (0.7, juce::Colours::white.withAlpha (0.0f));
         g.setGradientFill (sheen);
         g.fillPath (body);
 
@@ -261,7 +261,7 @@ namespace
     // A printed line across the face between the controls and the footswitch section.
     void paintDivider (juce::Graphics& g, const Typefaces& fonts)
     {
-        const auto text = paint::textPath (fonts.montserratMedium, "HARMONIC SATURATION", 7.0f, 0.32f,
+        const auto text = paint::textPath (fonts.montserratMedium, "HARMONIC SATURATION", 7.5f, 0.3f,
                                            { enclosure.getX(), 263.0f, enclosure.getWidth(), 10.0f }, juce::Justification::centred);
         const auto bounds = text.getBounds();
         g.setColour (ink.withAlpha (0.35f));

@@ -5,8 +5,8 @@
 // or run the tool yourself:
 //     <build-dir>/tools/artgen/zevra_artgen [--fonts <dir>] [--out <dir>] [--preview <file.png>]
 // --fonts defaults to the fonts copied into the build tree at configure time,
-// --out to source/resources/images; --preview also writes the composed window (not
-// for committing) to check that the pictures line up.
+// --out to source/resources/images; --preview also writes the composed window in two
+// states (not for committing) to check that the pictures line up.
 
 #include "ArtworkPainter.h"
 
@@ -66,10 +66,12 @@ int main (int argc, char** argv)
 
     if (const int index = args.indexOf ("--preview"); index >= 0 && index + 1 < args.size())
     {
+        // Two states: mode "ZEVRA" with the footswitch up, mode "DERIVUR" with it held down.
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[index + 1]);
-        const auto preview = zevra::artwork::composePreview (artwork, 0.62f, 0.5f, true, false);
+        const auto heldFile = file.getSiblingFile (file.getFileNameWithoutExtension() + "_held.png");
 
-        if (! zevra::artwork::writePng (preview, file))
+        if (! zevra::artwork::writePng (zevra::artwork::composePreview (artwork, 0.62f, 0.5f, true, false), file)
+            || ! zevra::artwork::writePng (zevra::artwork::composePreview (artwork, 0.0f, 1.0f, false, true), heldFile))
         {
             std::cerr << "zevra_artgen: cannot write " << file.getFullPathName() << "\n";
             return 1;

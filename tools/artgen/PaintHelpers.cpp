@@ -221,16 +221,19 @@ void machinedRings (juce::Graphics& g, juce::Point<float> centre, float radius, 
     const int w = frame.pixels.getWidth();
     const int h = frame.pixels.getHeight();
 
-    // One tone per eighth of a device pixel of radius, lightly smoothed.
+    // One tone per half device pixel of radius, smoothed so that no ring is finer than
+    // about two device pixels (finer rings turn into moire when the picture is scaled).
     juce::Random random (seed);
-    const int steps = (int) std::ceil (radius * pixelScale * 8.0f) + 2;
+    constexpr float stepsPerPixel = 2.0f;
+    const int steps = (int) std::ceil (radius * pixelScale * stepsPerPixel) + 2;
     std::vector<float> tone ((size_t) steps);
 
     for (auto& t : tone)
         t = random.nextFloat() * 2.0f - 1.0f;
 
-    for (int i = 1; i < steps - 1; ++i)
-        tone[(size_t) i] = (tone[(size_t) i - 1] + 2.0f * tone[(size_t) i] + tone[(size_t) i + 1]) * 0.25f;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i < steps - 1; ++i)
+            tone[(size_t) i] = (tone[(size_t) i - 1] + 2.0f * tone[(size_t) i] + tone[(size_t) i + 1]) * 0.25f * 1.6f;
 
     juce::Image picture (juce::Image::ARGB, w, h, true);
 
@@ -243,7 +246,7 @@ void machinedRings (juce::Graphics& g, juce::Point<float> centre, float radius, 
             for (int x = 0; x < w; ++x)
             {
                 const float r = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (c);
-                const int index = juce::jlimit (0, steps - 1, (int) (r * 8.0f));
+                const int index = juce::jlimit (0, steps - 1, (int) (r * stepsPerPixel));
                 setSigned (*reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)), tone[(size_t) index], strength);
             }
         }

@@ -59,9 +59,11 @@ namespace
         g.fillEllipse (circle (radius * 0.62f));
 
         // Cap face.
-        juce::ColourGradient face (style.capCentre, c, style.capEdge, c.translated (radius * 0.56f, 0.0f), true);
-        face.addColour (0.35, style.capCentre);
-        face.addColour (0.82, style.capCentre.interpolatedWith (style.capEdge, 0.55f));
+        // Lit from straight above: a bright band part-way out, as on a satin dome.
+        const auto capMid = style.capCentre.interpolatedWith (style.capEdge, 0.3f);
+        juce::ColourGradient face (capMid, c, style.capEdge, c.translated (radius * 0.56f, 0.0f), true);
+        face.addColour (0.5, style.capCentre);
+        face.addColour (0.8, capMid);
         g.setGradientFill (face);
         g.fillEllipse (circle (radius * 0.56f));
         paint::machinedRings (g, c, radius * 0.56f, style.ringStrength, seed, pixelScale);
@@ -128,7 +130,7 @@ void drawModeSwitch (juce::Graphics& g, int position)
     paint::hexNut (g, c, 8.6f, juce::MathConstants<float>::pi / 6.0f, juce::Colour (0xff8d9098));
     paint::chromeDisc (g, c, 5.4f, 0.95f);
     g.setColour (juce::Colour (0xff060607));
-    g.fillEllipse (juce::Rectangle<float> (5.6f, 5.6f).withCentre (c));
+    g.fillEllipse (juce::Rectangle<float> (6.6f, 6.6f).withCentre (c));
 
     // Bat lever, tilted towards its label.
     const float dir = position == 0 ? -1.0f : 1.0f;
@@ -139,7 +141,6 @@ void drawModeSwitch (juce::Graphics& g, int position)
     lever.lineTo (tip.translated (0.0f, 1.9f));
     lever.lineTo (c.translated (0.0f, 2.5f));
     lever.closeSubPath();
-    lever.addEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (c));
 
     auto ball = circlePath (tip, 3.5f);
     juce::Path leverAndBall (lever);
@@ -156,6 +157,7 @@ void drawModeSwitch (juce::Graphics& g, int position)
     bar.addColour (0.6, juce::Colour (0xff9a9ca4));
     g.setGradientFill (bar);
     g.fillPath (lever);
+    paint::chromeDisc (g, c, 2.6f, 0.9f);   // pivot
 
     paint::chromeDisc (g, tip, 3.5f, 1.0f);
     glint (g, juce::Rectangle<float> (2.6f, 1.8f).withCentre (tip.translated (-0.9f, -1.2f)), 0.9f);
@@ -188,7 +190,6 @@ void drawFootswitch (juce::Graphics& g, bool pressed)
     }
 
     paint::chromeDisc (g, capCentre, capRadius, pressed ? 0.74f : 1.0f);
-    paint::machinedRings (g, capCentre, capRadius, 0.05f, 78, pixelScale);
     glint (g, juce::Rectangle<float> (capRadius * 1.0f, capRadius * 0.62f).withCentre (capCentre.translated (-capRadius * 0.28f, -capRadius * 0.42f)),
            pressed ? 0.35f : 0.85f);
     g.setColour (juce::Colours::black.withAlpha (pressed ? 0.55f : 0.35f));
@@ -252,7 +253,7 @@ juce::Image renderPedalKnob()
 {
     const KnobStyle style { juce::Colour (0xff2a2a2f), juce::Colour (0xff0b0b0d), juce::Colours::black.withAlpha (0.35f),
                             juce::Colour (0xfff6f0e4), juce::Colour (0xffe2e3e7), juce::Colour (0xff6c6f78),
-                            juce::Colour (0xff222226), 0.11f };
+                            juce::Colour (0xff222226), 0.035f };
 
     return renderArea (layout::driveKnob, [&] (juce::Graphics& g)
     {
@@ -264,7 +265,7 @@ juce::Image renderWhiteKnob()
 {
     const KnobStyle style { juce::Colour (0xfff3f1ec), juce::Colour (0xffb9b5ac), juce::Colours::black.withAlpha (0.10f),
                             juce::Colour (0xff1f1f23), juce::Colour (0xffffffff), juce::Colour (0xffd9d6cf),
-                            juce::Colour (0xff2b2b30), 0.025f };
+                            juce::Colour (0xff2b2b30), 0.012f };
     const juce::Rectangle<int> area (0, 0, 64, 64);
 
     return renderArea (area, [&] (juce::Graphics& g)
