@@ -15,6 +15,10 @@ namespace zevra::artwork
     // Device pixels per window pixel in every picture.
     constexpr float pixelScale = 2.0f;
 
+    // The big knobs turn 0.8 pi either side of 12 o'clock (the framework slider's default
+    // rotary travel, 1.2 pi to 2.8 pi); the scale printed around them follows it.
+    constexpr float knobHalfTravel = juce::MathConstants<float>::pi * 0.8f;
+
     // Window rectangles of the controls that the background shows or sits under.
     namespace layout
     {

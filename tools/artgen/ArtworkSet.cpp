@@ -38,9 +38,8 @@ namespace
 
     void drawKnobAt (juce::Graphics& g, const juce::Image& knob, juce::Rectangle<int> windowArea, float proportion)
     {
-        // The slider's default travel: 1.2 pi to 2.8 pi, 12 o'clock in the middle.
-        const float start = juce::MathConstants<float>::pi * 1.2f;
-        const float end = juce::MathConstants<float>::pi * 2.8f;
+        const float start = juce::MathConstants<float>::twoPi - knobHalfTravel;
+        const float end = juce::MathConstants<float>::twoPi + knobHalfTravel;
         const float angle = start + proportion * (end - start);
         drawAt (g, knob, windowArea,
                 juce::AffineTransform::rotation (angle, (float) knob.getWidth() * 0.5f, (float) knob.getHeight() * 0.5f));

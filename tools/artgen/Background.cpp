@@ -214,10 +214,10 @@ namespace
     {
         const auto c = knob.toFloat().getCentre();
 
-        // Scale: eleven marks over the knob's travel, 0.8 pi either side of 12 o'clock.
+        // Scale: eleven marks over the knob's travel.
         for (int i = 0; i <= 10; ++i)
         {
-            const float a = juce::MathConstants<float>::pi * (-0.8f + 0.16f * (float) i);
+            const float a = knobHalfTravel * ((float) i / 5.0f - 1.0f);
             const juce::Point<float> dir (std::sin (a), -std::cos (a));
             const bool major = (i == 0 || i == 5 || i == 10);
             const juce::Line<float> mark (c + dir * 42.0f, c + dir * (major ? 47.5f : 45.5f));
