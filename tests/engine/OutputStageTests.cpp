@@ -209,7 +209,7 @@ TEST (PhaseDelay, ImpulseComesOutDelayedByTheSetTime)
         { 192000.0, 6.0f, 1152.0 },   // the maximum is reached exactly
         { 48000.0, 2.5f, 120.0 },
         { 44100.0, 0.01f, 0.441 },
-        { 8000.0, 6.0f, 48.0 },
+        { 8000.0, 3.0f, 24.0 },      // 8 kHz is used as it is, not replaced by 44.1 kHz
     };
 
     for (const auto& c : cases)
