@@ -72,6 +72,15 @@ namespace
         }
     }
 
+    /** A parameter the file does not mention keeps its current value. JUCE 7's
+        replaceState would set it to its default, so its live PARAM is carried over. */
+    void keepUnmentionedParameters (juce::ValueTree& tree, const juce::ValueTree& live)
+    {
+        for (const auto& param : live)
+            if (param.hasType ("PARAM") && ! tree.getChildWithProperty ("id", param.getProperty ("id")).isValid())
+                tree.appendChild (param.createCopy(), nullptr);
+    }
+
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     {
         // Read as text first: JUCE's file-based XML reader would follow SYSTEM
@@ -208,6 +217,7 @@ void PresetManager::loadPreset (const juce::File& file)
 
     tree.removeProperty ("isStateA", nullptr);
     dropNonFiniteValues (tree);
+    keepUnmentionedParameters (tree, state.copyState());
 
     {
         const LoadingFlagGuard guard (loadingFlag);

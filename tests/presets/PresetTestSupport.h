@@ -6,8 +6,18 @@
 #include "state/PresetManager.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+    /** Lets test failures name the files they compare. */
+    inline void PrintTo (const File& file, std::ostream* os)
+    {
+        *os << "File(\"" << file.getFullPathName() << "\")";
+    }
+}
 
 namespace presets_test
 {
@@ -21,7 +31,9 @@ class ScopedTemporaryHome
 public:
     ScopedTemporaryHome()
         : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("zevra-presets-home", {}, false))
+                    .getNonexistentChildFile ("zevra-presets-home-" + juce::String ((int) ::getpid()) + "-"
+                                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                              {}, false))
     {
         home.createDirectory();
         remember();

@@ -1,0 +1,414 @@
+#include "PresetTestSupport.h"
+
+#include "state/PresetNames.h"
+
+#include <cmath>
+
+using namespace presets_test;
+
+namespace
+{
+    /** A temporary HOME with a preset manager on its own parameter tree. */
+    class PresetManagerTest : public ::testing::Test
+    {
+    protected:
+        PresetManagerTest()
+        {
+            // The constructor may have installed and loaded the factory default; the
+            // tests look only at what they do themselves.
+            rec.beforeLoadCalls.clear();
+            rec.loadedNames.clear();
+        }
+
+        juce::File presetFile (const juce::String& relativePath) const
+        {
+            return home.presetsDir().getChildFile (relativePath);
+        }
+
+        /** Writes a preset file below the presets folder and returns it. */
+        juce::File writePreset (const juce::String& relativePath, const std::string& text) const
+        {
+            const auto file = presetFile (relativePath);
+            EXPECT_TRUE (writeBytes (file, text));
+            return file;
+        }
+
+        static std::string presetWithParams (const std::string& params, const std::string& rootAttributes = {})
+        {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZEVRAParamsV1" + rootAttributes + ">\n"
+                   + params + "</ZEVRAParamsV1>\n";
+        }
+
+        ScopedTemporaryHome home;
+        RecordingPresetManager rec;
+        PresetManager& manager = rec.manager;
+        ParameterTreeHost& host = rec.host;
+    };
+
+    /** Records the loading flag each time a parameter changes. */
+    struct LoadingFlagProbe : juce::AudioProcessorValueTreeState::Listener
+    {
+        LoadingFlagProbe (juce::AudioProcessorValueTreeState& s, const std::atomic<bool>& f)
+            : state (s), flag (f)
+        {
+            state.addParameterListener ("zevraDrive", this);
+        }
+
+        ~LoadingFlagProbe() override { state.removeParameterListener ("zevraDrive", this); }
+
+        void parameterChanged (const juce::String&, float) override { seen.push_back (flag.load()); }
+
+        juce::AudioProcessorValueTreeState& state;
+        const std::atomic<bool>& flag;
+        std::vector<bool> seen;
+    };
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, FoldersLiveUnderTheUsersConfigFolder)
+{
+    EXPECT_EQ (manager.presetsDir, home.home.getChildFile (".config/kivDSP/ZEVRA/Presets"));
+    EXPECT_EQ (manager.factoryDir, manager.presetsDir.getChildFile ("Factory"));
+    EXPECT_EQ (manager.userDir, manager.presetsDir.getChildFile ("User"));
+
+    for (const auto& dir : { manager.presetsDir, manager.factoryDir, manager.userDir })
+        EXPECT_TRUE (dir.isDirectory()) << dir.getFullPathName();
+}
+
+TEST_F (PresetManagerTest, ResolvesPresetPathsToFiles)
+{
+    writePreset ("User/Warm.kiv", "x");
+
+    const std::pair<const char*, const char*> cases[] {
+        { "Factory/Default",          "Factory/Default.kiv" },
+        { "  Factory/Default  ",      "Factory/Default.kiv" },
+        { "Factory\\Default",         "Factory/Default.kiv" },
+        { "Factory/Default.kiv",      "Factory/Default.kiv" },
+        { "Factory/Default.kiv ",     "Factory/Default.kiv" },
+        { "Factory/Default .kiv",     "Factory/Default.kiv" },
+        { "Factory/Default.KIV",      "Factory/Default.KIV.kiv" },
+        { "User/My Preset",           "User/My Preset.kiv" },
+        { "Live/Drums/Room",          "Live/Drums/Room.kiv" },
+        { "./User/Warm",              "User/Warm.kiv" },
+        { "Factory/../User/Warm",     "User/Warm.kiv" },
+        // a bare name finds a user preset first, otherwise the presets folder, never Factory
+        { "Warm",                     "User/Warm.kiv" },
+        { "Default",                  "Default.kiv" },
+        { "~root",                    "./~root.kiv" },
+    };
+
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ (manager.resolvePresetFile (path), presetFile (expected)) << "path: " << path;
+}
+
+TEST_F (PresetManagerTest, DisplayNamesArePresetPaths)
+{
+    const std::pair<juce::File, const char*> cases[] {
+        { presetFile ("Factory/Default.kiv"),    "Factory/Default" },
+        { presetFile ("User/Warm.kiv"),          "User/Warm" },
+        { presetFile ("User/a.kiv.b"),           "User/a" },
+        { presetFile ("User/notes.txt"),         "User/notes.txt" },
+        { presetFile ("Live/Drums/Room.kiv"),    "Live/Drums/Room" },
+        { presetFile ("Loose.kiv"),              "Loose" },
+        // outside the presets folder, or below a hidden folder: the bare file name
+        { home.home.getChildFile ("Desktop/Elsewhere.kiv"), "Elsewhere" },
+        { presetFile (".hidden/Secret.kiv"),     "Secret" },
+    };
+
+    for (const auto& [file, expected] : cases)
+        EXPECT_EQ (manager.getPresetDisplayName (file), juce::String (expected)) << file.getFullPathName();
+}
+
+TEST_F (PresetManagerTest, PresetPathsSurviveTheWayToAFileAndBack)
+{
+    writePreset ("User/Warm Lead.kiv", "x");
+
+    for (const char* path : { "Factory/Default", "User/Warm Lead", "Factory/808 On Fire", "Live/Drums/Room", "Loose" })
+        EXPECT_EQ (manager.getPresetDisplayName (manager.resolvePresetFile (path)), juce::String (path));
+}
+
+TEST_F (PresetManagerTest, UserPresetFilesAreFormedFromTheNameAsGiven)
+{
+    EXPECT_EQ (manager.getUserPresetFile ("My Preset"), presetFile ("User/My Preset.kiv"));
+    // A leading "~" is part of the name, not somebody's home folder.
+    EXPECT_EQ (manager.getUserPresetFile ("~root"), presetFile ("User/~root.kiv"));
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, LoadingAppliesTheFileAndReportsIt)
+{
+    const auto file = writePreset ("User/Hot.kiv", presetWithParams (
+        "  <PARAM id=\"zevraDrive\" value=\"7.5\"/>\n"
+        "  <PARAM id=\"bypassOn\" value=\"1.0\"/>\n"
+        "  <PARAM id=\"zevraSwitch\" value=\"1.0\"/>\n"));
+
+    LoadingFlagProbe probe (host.apvts, rec.loading);
+    manager.loadPreset (file);
+
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 7.5f);
+    EXPECT_FLOAT_EQ (host.value ("bypassOn"), 1.0f);
+    EXPECT_FLOAT_EQ (host.value ("zevraSwitch"), 1.0f);
+
+    // The loading flag is up while the parameters change and down afterwards.
+    EXPECT_EQ (probe.seen, std::vector<bool> { true });
+    EXPECT_FALSE (rec.loading.load());
+
+    EXPECT_EQ (rec.beforeLoadCalls.back(), 60);
+    EXPECT_EQ (rec.loadedNames.strings.getLast(), "User/Hot");
+}
+
+TEST_F (PresetManagerTest, MissingAndForeignParamsFollowTheFileRules)
+{
+    host.setValue ("zevraLevel", 6.0f);
+    host.setValue ("hpfHz", 300.0f);
+
+    manager.loadPreset (writePreset ("User/Partial.kiv", presetWithParams (
+        "  <PARAM id=\"zevraDrive\" value=\"2.0\"/>\n"
+        "  <PARAM id=\"hpfHz\"/>\n"
+        "  <PARAM id=\"noSuchParameter\" value=\"3.0\"/>\n")));
+
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 2.0f);    // in the file
+    EXPECT_FLOAT_EQ (host.value ("zevraLevel"), 6.0f);    // no PARAM: keeps its value
+    EXPECT_FLOAT_EQ (host.value ("hpfHz"), 10.0f);        // PARAM without value: default
+}
+
+TEST_F (PresetManagerTest, FilesThatAreNotPresetsChangeNothing)
+{
+    host.setValue ("zevraDrive", 3.0f);
+    const auto countBefore = rec.beforeLoadCalls.size();
+
+    const std::pair<const char*, std::string> files[] {
+        { "User/LowerCase.kiv", "<zevraparamsv1><PARAM id=\"zevraDrive\" value=\"9.0\"/></zevraparamsv1>" },
+        { "User/OtherRoot.kiv", "<ZEVRAStateV1><PARAM id=\"zevraDrive\" value=\"9.0\"/></ZEVRAStateV1>" },
+        { "User/NotXml.kiv",    "zevraDrive = 9" },
+        { "User/Blank.kiv",     "\n" },
+        { "User/Broken.kiv",    "<ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"9.0\"" },
+    };
+
+    for (const auto& [path, text] : files)
+        manager.loadPreset (writePreset (path, text));
+
+    manager.loadPreset (presetFile ("User/DoesNotExist.kiv"));
+    manager.loadPreset (juce::File());
+    manager.loadPreset (manager.userDir);
+
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 3.0f);
+    EXPECT_TRUE (rec.loadedNames.isEmpty());
+    EXPECT_FALSE (rec.loading.load());
+    // Only the existing files got as far as announcing a load.
+    EXPECT_EQ (rec.beforeLoadCalls.size() - countBefore, std::size (files));
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, SavingWritesTheDefaultTextLayout)
+{
+    // Loading the LF factory file and saving it again gives the same preset in the
+    // writer's own layout: CR LF line ends, PARAMs in the live tree's order.
+    const auto& defaults = factoryPreset ("Default");
+    manager.loadPreset (writePreset ("User/FromFactory.kiv", factoryPresetText (defaults)));
+
+    const auto saved = presetFile ("User/Saved.kiv");
+    ASSERT_TRUE (manager.savePreset (saved));
+    EXPECT_EQ (readBytes (saved), factoryPresetText (defaults, "\r\n"));
+    EXPECT_EQ (saved.getSize(), 625 + 18);
+}
+
+TEST_F (PresetManagerTest, SaveThenLoadRestoresEveryParameter)
+{
+    const std::pair<const char*, float> settings[] {
+        { "bypassOn", 1.0f },      { "inputGain", -4.48f },   { "outputGain", 3.5f },
+        { "zevraDrive", 2.48f },   { "zevraSwitch", 1.0f },   { "zevraLevel", -4.08f },
+        { "limiterButton", 2.0f }, { "channelMode", 1.0f },   { "hpfHz", 120.0f },
+        { "lpfHz", 8000.0f },      { "filterButton", 1.0f },  { "wetPolarity", 1.0f },
+        { "msDelayForPhase", 1.25f }, { "globalMix", 55.5f },
+    };
+
+    for (const auto& [id, value] : settings)
+        host.setValue (id, value);
+
+    // Root attributes other than "isStateA" travel with the preset.
+    host.apvts.state.setProperty ("author", "Kiv", nullptr);
+    host.apvts.state.setProperty ("isStateA", true, nullptr);
+
+    std::map<juce::String, float> before;
+    for (const auto& [id, value] : settings)
+        before[id] = host.value (id);
+
+    const auto file = manager.getUserPresetFile ("Round Trip");
+    ASSERT_TRUE (manager.savePreset (file));
+    EXPECT_FALSE (readBytes (file).find ("isStateA") != std::string::npos);
+
+    manager.loadPreset (writePreset ("User/Plain.kiv", factoryPresetText (factoryPreset ("Default"))));
+    host.apvts.state.removeProperty ("author", nullptr);
+    ASSERT_FLOAT_EQ (host.value ("zevraDrive"), 5.0f);
+
+    manager.loadPreset (file);
+
+    for (const auto& [id, value] : settings)
+        EXPECT_FLOAT_EQ (host.value (id), before[id]) << id;
+
+    EXPECT_EQ (host.apvts.state.getProperty ("author").toString(), "Kiv");
+    EXPECT_EQ (rec.loadedNames.strings.getLast(), "User/Round Trip");
+}
+
+//==============================================================================
+// Faults found in the preset handling, each with the input that showed it.
+
+TEST_F (PresetManagerTest, PresetFilesCannotPullInOtherFiles)
+{
+    const auto secret = home.home.getChildFile ("secret.txt");
+    ASSERT_TRUE (writeBytes (secret, "top-secret-token"));
+
+    const auto file = writePreset ("User/Entity.kiv",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE ZEVRAParamsV1 [ <!ENTITY % p SYSTEM \"" + secret.getFullPathName().toStdString() + "\">"
+        " <!ENTITY leak %p; > ]>\n"
+        "<ZEVRAParamsV1 note=\"&leak;\">\n"
+        "  <PARAM id=\"zevraDrive\" value=\"9.0\"/>\n"
+        "</ZEVRAParamsV1>\n");
+
+    // JUCE's file-based reader would copy the other file into the attribute.
+    const auto viaFileReader = juce::XmlDocument (file).getDocumentElement();
+    ASSERT_NE (viaFileReader, nullptr);
+    ASSERT_EQ (viaFileReader->getStringAttribute ("note"), "top-secret-token");
+
+    manager.loadPreset (file);
+
+    EXPECT_FALSE (host.apvts.state.hasProperty ("note"));
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 5.0f);
+    EXPECT_TRUE (rec.loadedNames.isEmpty());
+}
+
+TEST_F (PresetManagerTest, OversizedPresetFilesAreRefused)
+{
+    const std::string param ("  <PARAM id=\"zevraDrive\" value=\"8.0\"/>\n");
+    const auto cap = (size_t) PresetManager::maxPresetFileBytes;
+
+    // A comment of n spaces adds n + 8 bytes.
+    const auto paddedTo = [&] (size_t total)
+    {
+        const auto n = total - presetWithParams (param).size() - 8;
+        return presetWithParams (param + "<!--" + std::string (n, ' ') + "-->\n");
+    };
+
+    // Exactly at the cap it is still read; one byte more and it is not.
+    const auto atCap = writePreset ("User/AtCap.kiv", paddedTo (cap));
+    ASSERT_EQ (atCap.getSize(), (juce::int64) cap);
+    manager.loadPreset (atCap);
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 8.0f);
+
+    host.setValue ("zevraDrive", 5.0f);
+    manager.loadPreset (writePreset ("User/OverCap.kiv", paddedTo (cap + 1)));
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 5.0f);
+    EXPECT_EQ (rec.loadedNames.size(), 1);
+}
+
+TEST_F (PresetManagerTest, NonFiniteValuesFallBackToDefaults)
+{
+    manager.loadPreset (writePreset ("User/NaN.kiv", presetWithParams (
+        "  <PARAM id=\"zevraDrive\" value=\"nan\"/>\n"
+        "  <PARAM id=\"inputGain\" value=\"-inf\"/>\n"
+        "  <PARAM id=\"zevraLevel\" value=\"3.0\"/>\n")));
+
+    EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 5.0f);
+    EXPECT_FLOAT_EQ (host.value ("inputGain"), 0.0f);
+    EXPECT_FLOAT_EQ (host.value ("zevraLevel"), 3.0f);
+}
+
+TEST_F (PresetManagerTest, PathsLeadingOutOfThePresetsFolderResolveToNoFile)
+{
+    const auto outside = home.home.getChildFile ("outside");
+    ASSERT_TRUE (writeBytes (outside.getChildFile ("Stolen.kiv"), "x"));
+
+    const juce::String paths[] {
+        "/etc/passwd",
+        outside.getChildFile ("Stolen").getFullPathName(),
+        "../../outside/Stolen",
+        "Factory/../../../../outside/Stolen",
+        "User/../../../../../../etc/passwd",
+        "..\\..\\..\\..\\outside\\Stolen",
+        "~/outside/Stolen",
+    };
+
+    for (const auto& path : paths)
+        EXPECT_EQ (manager.resolvePresetFile (path), juce::File()) << "path: " << path;
+
+    // Symlinks inside the folder that lead out of it: a file and a whole folder.
+    ASSERT_TRUE (outside.getChildFile ("Stolen.kiv").createSymbolicLink (presetFile ("User/Link.kiv"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (presetFile ("User/Elsewhere"), true));
+
+    for (const char* path : { "User/Link", "User/Elsewhere/Stolen" })
+        EXPECT_EQ (manager.resolvePresetFile (path), juce::File()) << "path: " << path;
+
+    // A bare name skips the user file that leads out and falls back as usual.
+    EXPECT_EQ (manager.resolvePresetFile ("Link"), presetFile ("Link.kiv"));
+
+    // A symlink that stays inside is fine.
+    writePreset ("User/Real.kiv", "x");
+    ASSERT_TRUE (presetFile ("User/Real.kiv").createSymbolicLink (presetFile ("User/Alias.kiv"), true));
+    EXPECT_EQ (manager.resolvePresetFile ("User/Alias"), presetFile ("User/Alias.kiv"));
+}
+
+TEST_F (PresetManagerTest, SavingReportsWhetherTheFileWasWritten)
+{
+    const auto good = presetFile ("User/Good.kiv");
+    EXPECT_TRUE (manager.savePreset (good));
+    EXPECT_TRUE (good.existsAsFile());
+
+    // A folder in the way (with something in it) cannot be replaced by the file.
+    const auto blocked = presetFile ("User/Blocked.kiv");
+    ASSERT_TRUE (writeBytes (blocked.getChildFile ("keep.txt"), "x"));
+    EXPECT_FALSE (manager.savePreset (blocked));
+    EXPECT_TRUE (blocked.getChildFile ("keep.txt").existsAsFile());
+
+    EXPECT_FALSE (manager.savePreset (juce::File()));
+}
+
+TEST_F (PresetManagerTest, UserPresetFilesNeedACleanName)
+{
+    const char* refused[] {
+        "", "../../../../../../tmp/evil", "/etc/passwd", "Sub/Name", "a\\b", " Padded", "Trailing.",
+        "Two  Spaces", "con", "LPT1.kiv", "Name?",
+    };
+
+    for (const char* name : refused)
+        EXPECT_EQ (manager.getUserPresetFile (name), juce::File()) << "name: " << name;
+
+    // What the editor passes on, a sanitised name, is always accepted.
+    for (const char* typed : { "  My  Preset.KIV ", "a/b:c", "Gain.kiv.kiv" })
+    {
+        const auto name = sanitisePresetName (typed);
+        EXPECT_EQ (manager.getUserPresetFile (name), presetFile ("User/" + name + ".kiv")) << "typed: " << typed;
+    }
+}
+
+TEST (PresetManagerWithoutHome, CreatesNothingAndOffersNoPresets)
+{
+    for (const char* homeText : { "", "/" })
+    {
+        const juce::File atRoot[] { juce::File ("/.config/kivDSP"), juce::File ("/kivDSP") };
+
+        for (const auto& f : atRoot)
+            if (f.exists())
+                GTEST_SKIP() << f.getFullPathName() << " exists already; cannot tell who made it";
+
+        {
+            ScopedTemporaryHome noHome (homeText);
+            RecordingPresetManager rec;
+
+            EXPECT_EQ (rec.manager.presetsDir, juce::File());
+            EXPECT_EQ (rec.manager.factoryDir, juce::File());
+            EXPECT_EQ (rec.manager.userDir, juce::File());
+            EXPECT_EQ (rec.manager.resolvePresetFile ("Factory/Default"), juce::File());
+            EXPECT_EQ (rec.manager.getUserPresetFile ("My Preset"), juce::File());
+            EXPECT_FALSE (rec.manager.savePreset (rec.manager.getUserPresetFile ("My Preset")));
+            EXPECT_TRUE (rec.loadedNames.isEmpty());
+        }
+
+        for (const auto& f : atRoot)
+        {
+            EXPECT_FALSE (f.exists()) << "HOME=\"" << homeText << "\" made " << f.getFullPathName();
+            f.deleteRecursively();
+        }
+    }
+}
