@@ -408,3 +408,35 @@ TEST_F (HostChunk, WriterKeepsTheStoredBlobWhileAPresetIsBeingApplied)
     ASSERT_TRUE (SafeXml::decodeMemoryBlockText (xml->getChildByName ("STATE_A")->getAllSubText(), a, 1 << 20));
     EXPECT_DOUBLE_EQ (valueInBlob (a, "zevraDrive"), 3.0);
 }
+
+TEST_F (HostChunk, FuzzSeedCorpusHoldsUsableChunksAndBlobs)
+{
+    const juce::File corpus (juce::String (ZEVRA_SOURCE_DIR) + "/tests/fuzz/corpus");
+
+    struct Case { const char* file; bool liveIsA; float drive; };
+    const Case chunks[] = {
+        { "set_state/a_live",                   true,  5.0f },
+        { "set_state/b_live_modified",          false, 8.0f },
+        { "set_state/b_empty_invalid_baseline", true,  2.0f },
+        { "set_state/twelve_baseline_values",   true,  8.0f },
+    };
+
+    for (const auto& c : chunks)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (corpus.getChildFile (c.file).loadFileAsData (data)) << c.file;
+
+        auto fresh = makeProcessor();
+        set (*fresh, "zevraDrive", 1.0f);
+        restore (*fresh, data);
+        EXPECT_EQ (fresh->isStateA.load(), c.liveIsA) << c.file;
+        EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), c.drive) << c.file;
+    }
+
+    for (auto* file : { "blob_apply/default", "blob_apply/crunch", "blob_apply/sparse", "blob_apply/bypass_and_exclusions" })
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (corpus.getChildFile (file).loadFileAsData (data)) << file;
+        EXPECT_TRUE (processor->isCompatibleStateBlob (data)) << file;
+    }
+}
