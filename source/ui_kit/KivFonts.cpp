@@ -21,6 +21,19 @@ namespace
 
         return createTypefaceFromFontData (data, (size_t) size);
     }
+
+    // The font for a typeface, or a plain Montserrat font (resolved by the default
+    // look-and-feel) when there is none. Sets the height only: setBold, setStyleFlags
+    // or setTypefaceName would drop the bound typeface.
+    juce::Font bindTypeface (juce::Typeface::Ptr typeface, float height)
+    {
+        if (typeface == nullptr)
+            return juce::Font ("Montserrat", height, juce::Font::plain);
+
+        juce::Font font (typeface);
+        font.setHeight (height);
+        return font;
+    }
 }
 
 //==============================================================================
@@ -75,29 +88,41 @@ juce::Typeface::Ptr createTypefaceFromFontData (const void* data, size_t size)
 }
 
 //==============================================================================
-juce::Typeface::Ptr getMontserratMediumTypeface()
+namespace
 {
-    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize);
-    return typeface;
+    // The four typefaces (and the label font made from one) live from first use until
+    // JUCE shuts down. Function-local statics would keep them past JUCE's shutdown,
+    // where their glyph caches trip JUCE's leak checks; DeletedAtShutdown releases
+    // them with the rest of JUCE's fonts. A later JUCE start loads them afresh.
+    struct EmbeddedTypefaces : private juce::DeletedAtShutdown
+    {
+        EmbeddedTypefaces()
+            : medium (loadEmbedded (BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize)),
+              bold (loadEmbedded (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize)),
+              light (loadEmbedded (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize)),
+              jostBlack (loadEmbedded (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize)),
+              labelFont (bindTypeface (medium, 16.0f))
+        {
+        }
+
+        ~EmbeddedTypefaces() override
+        {
+            clearSingletonInstance();
+        }
+
+        const juce::Typeface::Ptr medium, bold, light, jostBlack;
+        const juce::Font labelFont;
+
+        JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
 }
 
-juce::Typeface::Ptr getMontserratBoldTypeface()
-{
-    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize);
-    return typeface;
-}
-
-juce::Typeface::Ptr getMontserratLightTypeface()
-{
-    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize);
-    return typeface;
-}
-
-juce::Typeface::Ptr getJostBlackTypeface()
-{
-    static const juce::Typeface::Ptr typeface = loadEmbedded (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize);
-    return typeface;
-}
+juce::Typeface::Ptr getMontserratMediumTypeface()   { return EmbeddedTypefaces::getInstance()->medium; }
+juce::Typeface::Ptr getMontserratBoldTypeface()     { return EmbeddedTypefaces::getInstance()->bold; }
+juce::Typeface::Ptr getMontserratLightTypeface()    { return EmbeddedTypefaces::getInstance()->light; }
+juce::Typeface::Ptr getJostBlackTypeface()          { return EmbeddedTypefaces::getInstance()->jostBlack; }
 
 const juce::String& fontNameMontserrat()
 {
@@ -122,15 +147,7 @@ void preloadEmbeddedTypefaces()
 //==============================================================================
 juce::Font makeFontFromTypeface (juce::Typeface::Ptr typeface, float height)
 {
-    if (typeface == nullptr)
-        typeface = getMontserratMediumTypeface();
-
-    if (typeface == nullptr)
-        return juce::Font (fontNameMontserrat(), height, juce::Font::plain);
-
-    juce::Font font (typeface);
-    font.setHeight (height);
-    return font;
+    return bindTypeface (typeface != nullptr ? typeface : getMontserratMediumTypeface(), height);
 }
 
 juce::Font makeMontserratFont (float height)
@@ -159,8 +176,7 @@ juce::Font makeMontserratFallbackFont (float height)
 
 const juce::Font& gLabelFont()
 {
-    static const juce::Font font = makeMontserratFont (16.0f);
-    return font;
+    return EmbeddedTypefaces::getInstance()->labelFont;
 }
 
 //==============================================================================

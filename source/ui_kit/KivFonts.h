@@ -7,7 +7,8 @@
 
     No text of the plug-in is drawn in a font of the host system: every factory
     below returns a juce::Font that is bound to one of the embedded typefaces.
-    The typefaces are made on first use and live until the module unloads.
+    The typefaces are made together on first use (from any thread) and live until
+    JUCE shuts down, which releases them with its own fonts.
 */
 
 /** Montserrat Medium, the kit's default typeface (null only if its bytes were unusable). */
@@ -41,7 +42,7 @@ juce::Font makeMontserratFallbackFont (float height);
 
 /** The kit's label font, Montserrat Medium 16. Built on first use (a font made
     during static initialisation would ask FreeType for its configuration before
-    main and crash on Linux).
+    main and crash on Linux); the reference stays valid until JUCE shuts down.
 */
 const juce::Font& gLabelFont();
 

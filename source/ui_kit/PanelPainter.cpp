@@ -1,5 +1,7 @@
 #include "ui_kit/PanelPainter.h"
 
+#include <juce_events/juce_events.h>
+
 #include <array>
 #include <cmath>
 #include <map>
@@ -179,10 +181,24 @@ namespace
         }
     };
 
+    // Grow-only, from the first shadow until JUCE shuts down. A plain static would
+    // keep its images past JUCE's shutdown and trip JUCE's leak checks; being
+    // DeletedAtShutdown releases them with JUCE's own image cache.
+    struct ShadowImageCache : private juce::DeletedAtShutdown
+    {
+        ~ShadowImageCache() override   { clearSingletonInstance(); }
+
+        std::map<ShadowKey, juce::Image> images;
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ShadowImageCache)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (ShadowImageCache)
+
     std::map<ShadowKey, juce::Image>& getShadowImageCache()
     {
-        static std::map<ShadowKey, juce::Image> cache;
-        return cache;
+        JUCE_ASSERT_MESSAGE_THREAD
+        return ShadowImageCache::getInstance()->images;
     }
 }
 

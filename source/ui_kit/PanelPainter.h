@@ -45,8 +45,9 @@ void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float cor
                      juce::Colour colour, int blur, float spread, float offsetY);
 
 /** The blurred shadow picture of a w x h rounded rectangle (plus its padding on every
-    side), rendered once per distinct size, radius, blur and colour and kept for the
-    life of the process. The reference stays valid: the cache only grows.
+    side), rendered once per distinct size, radius, blur and colour and kept until
+    JUCE shuts down. The reference stays valid until then: the cache only grows.
+    Message thread only.
 */
 const juce::Image& getCachedShadowImage (int width, int height, float cornerRadius,
                                          juce::Colour colour, int blur);

@@ -6,6 +6,7 @@
 #include "ui_kit/InteractiveSlider.h"
 #include "ui_kit/KitWidgets.h"
 #include "ui_kit/KnobLookAndFeels.h"
+#include "ui_kit/PanelPainter.h"
 
 #include <vector>
 
@@ -247,22 +248,32 @@ TEST (KnobLookAndFeels, SmallKnobLookAndFeelIsOneInstance)
     EXPECT_EQ (&gWhiteSmallKnobLnf(), &gWhiteSmallKnobLnf());
 }
 
-// A look-and-feel with static storage would be destroyed after JUCE's shutdown and
-// trip its check against look-and-feels that outlive the GUI. JUCE's shutdown
-// (DeletedAtShutdown) must release the shared small-knob look-and-feel, and a later
-// use must get a fresh, working one. Run in a child process: the shutdown step
-// tears down JUCE's other singletons too.
-TEST (KnobLookAndFeelsDeathTest, SmallKnobLookAndFeelIsReleasedByJuceShutdown)
+// Objects with static storage are destroyed after JUCE's shutdown: a look-and-feel
+// there trips JUCE's check against look-and-feels that outlive the GUI, typefaces and
+// cached images trip its leak checks. JUCE's shutdown (DeletedAtShutdown) must release
+// the small-knob look-and-feel, the embedded typefaces with the label font, and the
+// shadow pictures; a later use gets fresh, working ones. Run in a child process: the
+// shutdown step tears down JUCE's other singletons too.
+TEST (KitLifetimeDeathTest, KitSingletonsAreReleasedByJuceShutdown)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
     EXPECT_EXIT (
         {
-            juce::WeakReference<juce::LookAndFeel> first (&gWhiteSmallKnobLnf());
+            juce::WeakReference<juce::LookAndFeel> knobLnf (&gWhiteSmallKnobLnf());
+            const juce::Typeface::Ptr typeface = getMontserratMediumTypeface();
+            getCachedShadowImage (20, 20, 4.0f, juce::Colour (0x80000000), 4);
+            const bool heldByKit = typeface->getReferenceCount() > 1 && getShadowImageCacheSize() > 0;
+
             juce::DeletedAtShutdown::deleteAll();
-            const bool released = first.get() == nullptr;
-            const bool fresh = dynamic_cast<KivDSPWhiteSmallKnobVectorLNF*> (&gWhiteSmallKnobLnf()) != nullptr;
-            std::_Exit (released && fresh ? 0 : 1);
+
+            const bool released = knobLnf.get() == nullptr
+                                  && typeface->getReferenceCount() == 1
+                                  && getShadowImageCacheSize() == 0;
+            const bool fresh = dynamic_cast<KivDSPWhiteSmallKnobVectorLNF*> (&gWhiteSmallKnobLnf()) != nullptr
+                               && gLabelFont().getTypefacePtr() != nullptr
+                               && gLabelFont().getTypefacePtr().get() != typeface.get();
+            std::_Exit (heldByKit && released && fresh ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
 }
