@@ -295,7 +295,9 @@ void IOVerticalSlider::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffffffff));
     g.fillEllipse (centreX - diameter / 2.0f, thumbTop, diameter, diameter);
 
-    static const juce::Font textFont = makeMontserratFont (18.0f);
+    // Made per paint from the shared typeface: a font kept in a static would hold
+    // the typeface past JUCE's shutdown, which releases the embedded typefaces.
+    const auto textFont = makeMontserratFont (18.0f);
     g.setFont (textFont);
     g.setColour (juce::Colours::white.withAlpha (alphaByte (textAlpha)));
     g.drawText (getDisplayedText(), geo.textBox, juce::Justification::centred, false);

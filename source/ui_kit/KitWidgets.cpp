@@ -176,7 +176,7 @@ void ToggleImageButton::paintButton (juce::Graphics& g, bool, bool shouldDrawBut
 
     if (caption.isNotEmpty())
     {
-        static const juce::Font textFont = makeMontserratFont (12.0f);
+        const auto textFont = makeMontserratFont (12.0f);   // never static: the typeface must not outlive JUCE's shutdown
         g.setOpacity (1.0f);
         g.setColour (juce::Colours::white);
         g.setFont (textFont);

@@ -264,7 +264,7 @@ void MsDelayForPhaseControl::paint (juce::Graphics& g)
     g.setColour (box);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 12.0f);
 
-    static const juce::Font textFont = makeMontserratFont (15.0f);
+    const auto textFont = makeMontserratFont (15.0f);   // never static: the typeface must not outlive JUCE's shutdown
     g.setColour (dragging || atZero ? juce::Colour (0xffffffff) : juce::Colour (0xff000000));
     g.setFont (textFont);
     g.drawText (juce::String (shown, 2) + "ms", getLocalBounds(), juce::Justification::centred, false);
