@@ -28,7 +28,7 @@ namespace
     juce::Font bindTypeface (juce::Typeface::Ptr typeface, float height)
     {
         if (typeface == nullptr)
-            return juce::Font ("Montserrat", height, juce::Font::plain);
+            return juce::Font (fontNameMontserrat(), height, juce::Font::plain);
 
         juce::Font font (typeface);
         font.setHeight (height);
