@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -95,6 +96,28 @@ namespace
 }
 
 //==============================================================================
+// The drive-derived factors of one sample index. Both channels (and, during a
+// fade, both voicings) use the same ones, so they are worked out once.
+struct PedalEngine::SampleGains
+{
+    float blend, boost;
+    float firstDrive;          // 12 s + 1
+    float slewStep;            // 0.5 / (20 s k + 1)
+    float clipDrive;           // v = (7 s + 1) k
+    float negativeClipDrive;   // 0.7 v
+    float makeUp;              // 1 / (0.4 s k + 1)
+    float dryAmount;           // 1 - s
+
+    static SampleGains forDrive (float smoothedDrive) noexcept
+    {
+        const auto [s, k] = computeDriveShape (smoothedDrive);
+        const auto v = (7.0f * s + 1.0f) * k;
+        return { s, k, 12.0f * s + 1.0f, 0.5f / (20.0f * s * k + 1.0f), v, 0.7f * v,
+                 1.0f / (0.4f * s * k + 1.0f), 1.0f - s };
+    }
+};
+
+//==============================================================================
 PedalEngine::PedalEngine() = default;
 PedalEngine::~PedalEngine() = default;
 
@@ -106,6 +129,23 @@ PedalEngine::DriveShape PedalEngine::computeDriveShape (float smoothedDrive) noe
     const auto k = 1.1f * e * std::sqrt (e) + 1.0f;
     const auto s = l < 0.5f ? l * 0.5f : (l - 0.5f) * 1.5f + 0.25f;
     return { s, k };
+}
+
+float PedalEngine::saturate (float x) noexcept
+{
+    // Below 2^-12 tanh (x) rounds to x itself; above 9.1 it rounds to +-1. In
+    // between, (e - 1) / (e + 1) with e = exp (2 |x|) in double precision has an
+    // error far below half a float ulp, so only the final rounding remains.
+    const auto magnitude = std::abs ((double) x);
+
+    if (magnitude < 0x1p-12)
+        return x;
+
+    if (magnitude > 9.1)
+        return std::copysign (1.0f, x);
+
+    const auto e = std::exp (2.0 * magnitude);
+    return (float) std::copysign ((e - 1.0) / (e + 1.0), (double) x);
 }
 
 int PedalEngine::requestedVoicing() const noexcept
@@ -266,12 +306,16 @@ void PedalEngine::process (const juce::dsp::ProcessContextReplacing<float>& cont
     {
         const auto count = juce::jmin (maxSamplesPerPass, numSamples - start);
 
-        DriveShape shapes[maxSamplesPerPass];
+        SampleGains gains[maxSamplesPerPass];
         float fadePosition[maxSamplesPerPass];
+        auto lastDrive = std::numeric_limits<float>::quiet_NaN();
 
         for (int i = 0; i < count; ++i)
         {
-            shapes[i] = computeDriveShape (driveSmoother.getNextValue());
+            // The drive mostly rests, so the factors are only worked out again when it moves.
+            const auto g = driveSmoother.getNextValue();
+            gains[i] = (i > 0 && g == lastDrive) ? gains[i - 1] : SampleGains::forDrive (g);
+            lastDrive = g;
             fadePosition[i] = isFading ? modeFade.getNextValue() : 1.0f;
         }
 
@@ -281,13 +325,13 @@ void PedalEngine::process (const juce::dsp::ProcessContextReplacing<float>& cont
 
             if (! isFading)
             {
-                runVoicing (activeMode, channel, samples, samples, count, shapes);
+                runVoicing (activeMode, channel, samples, samples, count, gains);
                 continue;
             }
 
             float from[maxSamplesPerPass], to[maxSamplesPerPass];
-            runVoicing (fadeFromMode, channel, samples, from, count, shapes);
-            runVoicing (fadeToMode, channel, samples, to, count, shapes);
+            runVoicing (fadeFromMode, channel, samples, from, count, gains);
+            runVoicing (fadeToMode, channel, samples, to, count, gains);
 
             for (int i = 0; i < count; ++i)
                 samples[i] = from[i] + (to[i] - from[i]) * fadePosition[i];
@@ -303,16 +347,16 @@ void PedalEngine::process (const juce::dsp::ProcessContextReplacing<float>& cont
 }
 
 void PedalEngine::runVoicing (int voicing, int channel, const float* input, float* output, int numSamples,
-                              const DriveShape* shapes)
+                              const SampleGains* gains)
 {
     if (voicing == 1)
-        runSecondVoicing (channel, input, output, numSamples, shapes);
+        runSecondVoicing (channel, input, output, numSamples, gains);
     else
-        runFirstVoicing (channel, input, output, numSamples, shapes);
+        runFirstVoicing (channel, input, output, numSamples, gains);
 }
 
 void PedalEngine::runFirstVoicing (int channel, const float* input, float* output, int numSamples,
-                                   const DriveShape* shapes)
+                                   const SampleGains* gains)
 {
     const auto c = (size_t) channel;
     runFilter (hpFilters[c], input, output, numSamples);
@@ -320,17 +364,17 @@ void PedalEngine::runFirstVoicing (int channel, const float* input, float* outpu
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto [s, k] = shapes[i];
-        const auto a = juce::jlimit (-1.0f, 1.0f, output[i]) * (12.0f * s + 1.0f) * k;
+        const auto& g = gains[i];
+        const auto a = juce::jlimit (-1.0f, 1.0f, output[i]) * g.firstDrive * g.boost;
         const auto a2 = a * a;
         const auto a3 = a2 * a;
         const auto a5 = a3 * a2;
-        output[i] = std::tanh (a + 0.2f * a2 - 0.6f * a3 + 0.4f * a5) * firstModeTrim;
+        output[i] = saturate (a + 0.2f * a2 - 0.6f * a3 + 0.4f * a5) * firstModeTrim;
     }
 }
 
 void PedalEngine::runSecondVoicing (int channel, const float* input, float* output, int numSamples,
-                                    const DriveShape* shapes)
+                                    const SampleGains* gains)
 {
     const auto c = (size_t) channel;
     runFilter (shelfFilters[c], input, output, numSamples);
@@ -341,20 +385,18 @@ void PedalEngine::runSecondVoicing (int channel, const float* input, float* outp
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto [s, k] = shapes[i];
+        const auto& g = gains[i];
         const auto y = output[i];
 
         // The slew step shrinks as the drive rises, rounding off fast edges
         // before the clipper.
-        const auto step = 0.5f / (20.0f * s * k + 1.0f);
+        const auto step = g.slewStep;
         const auto limited = y < previous - step ? previous - step : juce::jmin (previous + step, y);
         previous = limited;
 
         // Negative half-waves are driven 30 % less, which makes the clipping asymmetric.
-        const auto v = (7.0f * s + 1.0f) * k;
-        const auto clipped = limited > 0.0f ? std::tanh (v * limited) : std::tanh (0.7f * v * limited);
-        const auto makeUp = 1.0f / (0.4f * s * k + 1.0f);
-        output[i] = clipped * makeUp * s + (1.0f - s) * y;
+        const auto clipped = saturate ((limited > 0.0f ? g.clipDrive : g.negativeClipDrive) * limited);
+        output[i] = clipped * g.makeUp * g.blend + g.dryAmount * y;
     }
 
     slewState[c] = previous;

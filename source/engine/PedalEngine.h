@@ -45,6 +45,10 @@ public:
     /** The drive curve for a (smoothed) drive value, in single precision. */
     static DriveShape computeDriveShape (float smoothedDrive) noexcept;
 
+    /** Hyperbolic tangent of a float, within one unit in the last place of the
+        exact value, at about half the cost of std::tanh (float). */
+    static float saturate (float x) noexcept;
+
     //==============================================================================
     juce::dsp::ProcessSpec processSpec { 0.0, 0, 0 };
     float sampleRate = 0.0f;
@@ -72,16 +76,19 @@ public:
     float secondModeTrim = 1.0f, firstModeTrim = 1.0f;
 
 private:
-    /** Samples handled per pass; the per-sample drive and fade values of one pass live on the stack. */
-    static constexpr int maxSamplesPerPass = 128;
+    /** Samples handled per pass. Short passes let the processor overlap one filter's
+        recursion with the next one's; the per-sample factors of a pass live on the stack. */
+    static constexpr int maxSamplesPerPass = 16;
+
+    struct SampleGains;
 
     int requestedVoicing() const noexcept;
     void runVoicing (int voicing, int channel, const float* input, float* output, int numSamples,
-                     const DriveShape* shapes);
+                     const SampleGains* gains);
     void runFirstVoicing (int channel, const float* input, float* output, int numSamples,
-                          const DriveShape* shapes);
+                          const SampleGains* gains);
     void runSecondVoicing (int channel, const float* input, float* output, int numSamples,
-                           const DriveShape* shapes);
+                           const SampleGains* gains);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalEngine)
 };

@@ -3,6 +3,7 @@
 #include "pedal/PedalTestRig.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace pedal_test;
 
@@ -34,6 +35,39 @@ INSTANTIATE_TEST_SUITE_P (Pedal, DriveShapeTest, ::testing::Values (
     DriveShapeCase { 10.0f, 1.0f, 2.486339f },
     DriveShapeCase { 12.0f, 1.0f, 2.486339f },   // beyond the range: clamped
     DriveShapeCase { -3.0f, 0.0f, 1.0f }));
+
+// Distance in representable floats between two finite floats of the same sign.
+static juce::int64 ulpDistance (float a, float b)
+{
+    juce::int32 ia, ib;
+    std::memcpy (&ia, &a, sizeof (ia));
+    std::memcpy (&ib, &b, sizeof (ib));
+    return std::abs ((juce::int64) ia - (juce::int64) ib);
+}
+
+TEST (PedalEngine, SaturateIsTanhWithinOneUlp)
+{
+    std::vector<float> inputs { 0.0f, 1.0e-30f, 1.0e-8f, 0x1p-12f, std::nextafter (0x1p-12f, 0.0f),
+                                std::nextafter (0x1p-12f, 1.0f), 9.0f, 9.1f, 9.2f, 20.0f, 1.0e30f };
+
+    for (int i = -200000; i <= 200000; ++i)
+        inputs.push_back ((float) i * 6.0e-5f);
+
+    for (auto magnitude : inputs)
+    {
+        for (auto x : { magnitude, -magnitude })
+        {
+            const auto expected = (float) std::tanh ((double) x);
+            const auto actual = PedalEngine::saturate (x);
+            ASSERT_LE (ulpDistance (actual, expected), 1) << "x = " << x;
+            ASSERT_EQ (std::signbit (actual), std::signbit (expected)) << "x = " << x;
+        }
+    }
+
+    EXPECT_EQ (PedalEngine::saturate (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (PedalEngine::saturate (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (PedalEngine::saturate (std::numeric_limits<float>::quiet_NaN())));
+}
 
 TEST (PedalEngine, TrimsAreMinusFiveAndPlusHalfDecibel)
 {
