@@ -208,8 +208,12 @@ TEST (FactoryInstall, ADefaultPresetThatCannotBeWrittenLeavesTheRestInstalled)
     rec.manager.writeFactoryPresets (PresetManager::ResourceTable::embedded());
 
     for (const auto& preset : factoryPresetTable())
+    {
         if (std::string (preset.name) != "Default")
+        {
             EXPECT_EQ (readBytes (factory.getChildFile (juce::String (preset.name) + ".kiv")), factoryPresetText (preset));
+        }
+    }
 
     EXPECT_TRUE (blocked.getChildFile ("keep.txt").existsAsFile());
 

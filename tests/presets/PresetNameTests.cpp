@@ -71,8 +71,12 @@ TEST (PresetNameRules, SanitisesTypedNames)
 TEST (PresetNameRules, EverySanitisedNameIsAcceptedAsItStands)
 {
     for (const auto& c : nameCases())
+    {
         if (c.expected.isNotEmpty())
+        {
             EXPECT_TRUE (isSanitisedPresetName (c.expected)) << "name: \"" << c.expected << "\"";
+        }
+    }
 }
 
 TEST (PresetNameRules, NamesTheRulesWouldChangeAreRefused)
