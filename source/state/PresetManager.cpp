@@ -3,6 +3,7 @@
 #include "state/PresetNames.h"
 #include "state/SafeXml.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace

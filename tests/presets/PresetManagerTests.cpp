@@ -382,6 +382,23 @@ TEST_F (PresetManagerTest, UserPresetFilesNeedACleanName)
     }
 }
 
+TEST (PresetManagerSymlinkedConfig, PresetsStillResolveWhenTheConfigFolderIsALink)
+{
+    // Dotfile managers often make ~/.config a link; only links out of the presets
+    // folder itself are refused.
+    ScopedTemporaryHome home;
+    const auto realConfig = home.home.getChildFile ("dotfiles/config");
+    ASSERT_TRUE (realConfig.createDirectory());
+    ASSERT_TRUE (realConfig.createSymbolicLink (home.home.getChildFile (".config"), true));
+
+    RecordingPresetManager rec;
+    const auto file = rec.manager.resolvePresetFile ("User/Warm");
+
+    EXPECT_EQ (file, home.presetsDir().getChildFile ("User/Warm.kiv"));
+    EXPECT_TRUE (rec.manager.savePreset (file));
+    EXPECT_TRUE (realConfig.getChildFile ("kivDSP/ZEVRA/Presets/User/Warm.kiv").existsAsFile());
+}
+
 TEST (PresetManagerWithoutHome, CreatesNothingAndOffersNoPresets)
 {
     for (const char* homeText : { "", "/" })
