@@ -2,6 +2,7 @@
 
 #include "ui_kit/KitClock.h"
 #include "ui_kit/KivFonts.h"
+#include "ui_kit/KnobLookAndFeels.h"
 
 #include <cmath>
 
@@ -11,17 +12,6 @@ namespace
     constexpr juce::uint32 holdMs = 1500;
     constexpr float fadeMs = 250.0f;
     constexpr int fadeTimerIntervalMs = 16;
-
-    juce::uint8 alphaByte (float alpha) noexcept
-    {
-        if (alpha <= 0.0f)
-            return 0;
-
-        if (alpha >= 1.0f)
-            return 255;
-
-        return (juce::uint8) juce::roundToInt (alpha * 255.0f);
-    }
 }
 
 //==============================================================================
@@ -299,6 +289,6 @@ void IOVerticalSlider::paint (juce::Graphics& g)
     // the typeface past JUCE's shutdown, which releases the embedded typefaces.
     const auto textFont = makeMontserratFont (18.0f);
     g.setFont (textFont);
-    g.setColour (juce::Colours::white.withAlpha (alphaByte (textAlpha)));
+    g.setColour (juce::Colours::white.withAlpha (alphaByteFromAmount (textAlpha)));
     g.drawText (getDisplayedText(), geo.textBox, juce::Justification::centred, false);
 }

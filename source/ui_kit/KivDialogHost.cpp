@@ -2,6 +2,8 @@
 
 #include "ui_kit/PanelPainter.h"
 
+#include <algorithm>
+
 namespace KivDialog
 {
 namespace
@@ -39,6 +41,68 @@ namespace
     }
 }
 
+} // namespace KivDialog
+
+//==============================================================================
+juce::Component* KivDialogHostStack::adopt (std::unique_ptr<juce::Component> host)
+{
+    if (host == nullptr)
+        return nullptr;
+
+    auto* raw = host.get();
+    hosts.push_back (std::move (host));
+    raw->setVisible (true);
+    owner.addChildComponent (raw);
+    raw->setBounds (owner.getLocalBounds());
+    activeHost = raw;
+    bringActiveHostToFront();
+    return raw;
+}
+
+std::unique_ptr<juce::Component> KivDialogHostStack::remove (juce::Component* host)
+{
+    const auto it = std::find_if (hosts.begin(), hosts.end(), [host] (const auto& h) { return h.get() == host; });
+
+    if (host == nullptr || it == hosts.end())
+        return {};
+
+    host->setLookAndFeel (nullptr);   // it is a member of the content, which the host deletes
+    owner.removeChildComponent (host);
+    auto removed = std::move (*it);
+    hosts.erase (it);
+
+    activeHost = hosts.empty() ? nullptr : hosts.back().get();
+    bringActiveHostToFront();
+    return removed;
+}
+
+void KivDialogHostStack::removeAll()
+{
+    for (auto& host : hosts)
+    {
+        host->setLookAndFeel (nullptr);
+        owner.removeChildComponent (host.get());
+    }
+
+    hosts.clear();
+    activeHost = nullptr;
+}
+
+void KivDialogHostStack::bringActiveHostToFront()
+{
+    if (auto* host = activeHost.getComponent())
+    {
+        host->setBounds (owner.getLocalBounds());
+        host->toFront (true);
+
+        // Focus needs a window; headless there is nothing to give it to.
+        if (host->isShowing())
+            host->grabKeyboardFocus();
+    }
+}
+
+namespace KivDialog
+{
 //==============================================================================
 LookAndFeel::LookAndFeel()
 {

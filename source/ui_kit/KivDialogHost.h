@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 //==============================================================================
 /** What the dialog framework needs from the window that shows its dialogs
@@ -43,6 +44,45 @@ public:
         from the message loop once that handler has returned.
     */
     virtual std::unique_ptr<juce::Component> removeDialogHost (juce::Component* host) = 0;
+};
+
+//==============================================================================
+/** Ready-made bookkeeping for a KivDialogHostOwner: the adopted hosts in order of
+    adoption, each a child over the owner's whole area, the newest on top with
+    the keyboard focus. An owner forwards its two callbacks here and adds what
+    is its own around them (closing its popups, restoring its stacking order).
+*/
+class KivDialogHostStack
+{
+public:
+    explicit KivDialogHostStack (juce::Component& ownerComponent) : owner (ownerComponent) {}
+    ~KivDialogHostStack()       { removeAll(); }
+
+    /** Adds the host over the owner, on top and focused; null when given none. */
+    juce::Component* adopt (std::unique_ptr<juce::Component> host);
+
+    /** Takes the host out of the owner and hands it back; null for a host not held. */
+    std::unique_ptr<juce::Component> remove (juce::Component* host);
+
+    /** Removes and deletes every host (for the owner's destructor). */
+    void removeAll();
+
+    /** Puts the active host back on top of the owner's other children, focused. */
+    void bringActiveHostToFront();
+
+    juce::Component* getActiveHost() const noexcept     { return activeHost.getComponent(); }
+    int getNumOpen() const noexcept                     { return (int) hosts.size(); }
+    juce::Component* getHost (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, hosts.size()) ? hosts[(size_t) index].get() : nullptr;
+    }
+
+private:
+    juce::Component& owner;
+    std::vector<std::unique_ptr<juce::Component>> hosts;
+    juce::Component::SafePointer<juce::Component> activeHost;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivDialogHostStack)
 };
 
 //==============================================================================

@@ -4,14 +4,10 @@
 
 #include "ui_kit/KivDialogHost.h"
 
-#include <algorithm>
-#include <memory>
-#include <vector>
-
 namespace zevra_test
 {
-    /** Stands in for the plug-in editor's side of the dialog hosting: owns the
-        adopted hosts in order, keeps the newest on top and counts them.
+    /** Stands in for the plug-in editor's side of the dialog hosting and counts
+        the framework's calls.
     */
     class DialogTestOwner : public juce::Component,
                             public KivDialogHostOwner
@@ -22,65 +18,21 @@ namespace zevra_test
             setSize (512, 528);
         }
 
-        ~DialogTestOwner() override
-        {
-            for (auto& host : hosts)
-                removeChildComponent (host.get());
-
-            hosts.clear();
-        }
-
         juce::Component* adoptDialogHost (std::unique_ptr<juce::Component> host) override
         {
-            if (host == nullptr)
-                return nullptr;
-
-            auto* raw = host.get();
-            hosts.push_back (std::move (host));
-            raw->setVisible (true);
-            addChildComponent (raw);
-            raw->setBounds (getLocalBounds());
-            activeHost = raw;
-            ++openCount;
             ++adoptCalls;
-            raw->toFront (true);
-            grabFocusIfShowing (*raw);
-            return raw;
+            return stack.adopt (std::move (host));
         }
 
         std::unique_ptr<juce::Component> removeDialogHost (juce::Component* host) override
         {
             ++removeCalls;
-            const auto it = std::find_if (hosts.begin(), hosts.end(), [host] (const auto& h) { return h.get() == host; });
-
-            if (host == nullptr || it == hosts.end())
-                return {};
-
-            host->setLookAndFeel (nullptr);
-            removeChildComponent (host);
-            auto owned = std::move (*it);
-            hosts.erase (it);
-            openCount = std::max (0, openCount - 1);
-            activeHost = hosts.empty() ? nullptr : hosts.back().get();
-
-            if (activeHost != nullptr)
-            {
-                activeHost->toFront (true);
-                grabFocusIfShowing (*activeHost);
-            }
-
-            return owned;
-        }
-
-        static void grabFocusIfShowing (juce::Component& c)
-        {
-            if (c.isShowing())
-                c.grabKeyboardFocus();
+            return stack.remove (host);
         }
 
         juce::Component* topHost() const
         {
-            return hosts.empty() ? nullptr : hosts.back().get();
+            return stack.getHost (stack.getNumOpen() - 1);
         }
 
         template <typename ContentType>
@@ -92,9 +44,7 @@ namespace zevra_test
             return nullptr;
         }
 
-        std::vector<std::unique_ptr<juce::Component>> hosts;
-        juce::Component::SafePointer<juce::Component> activeHost;
-        int openCount = 0;
+        KivDialogHostStack stack { *this };
         int adoptCalls = 0;
         int removeCalls = 0;
     };

@@ -86,13 +86,13 @@ TEST_F (DialogFixture, ConfirmationIsAdoptedOverTheWholeEditorWithItsContentCent
 {
     openConfirm();
 
-    ASSERT_EQ (editor->hosts.size(), 1u);
+    ASSERT_EQ ((size_t) editor->stack.getNumOpen(), 1u);
     auto* host = topHost();
     ASSERT_NE (host, nullptr);
     EXPECT_EQ (host->getBounds(), editor->getLocalBounds());
     EXPECT_EQ (host->getParentComponent(), editor.get());
-    EXPECT_EQ (editor->activeHost.getComponent(), host);
-    EXPECT_EQ (editor->openCount, 1);
+    EXPECT_EQ (editor->stack.getActiveHost(), host);
+    EXPECT_EQ (editor->stack.getNumOpen(), 1);
     EXPECT_EQ (host->getContent()->getBounds(), juce::Rectangle<int> (16, 174, 480, 180));
     EXPECT_EQ (&host->getLookAndFeel(), &host->getContent()->lookAndFeel);
 
@@ -116,9 +116,9 @@ TEST_F (DialogFixture, EscapeTwiceDeliversOneCancel)
 
     pumpMessages();
     EXPECT_EQ (results, (Results { { 0, {} } }));
-    EXPECT_TRUE (editor->hosts.empty());
-    EXPECT_EQ (editor->openCount, 0);
-    EXPECT_EQ (editor->activeHost.getComponent(), nullptr);
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
+    EXPECT_EQ (editor->stack.getActiveHost(), nullptr);
     EXPECT_EQ (editor->removeCalls, 1);
 }
 
@@ -134,7 +134,7 @@ TEST_F (DialogFixture, EscapeThenAClickDeliversTheClickOnly)
 
     pumpMessages();                             // the posted cancel finds the dialog finished
     EXPECT_EQ (results, (Results { { 1, {} } }));
-    EXPECT_TRUE (editor->hosts.empty());
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
 }
 
 TEST_F (DialogFixture, AClickLeavesTheHostAliveUntilItsHandlerHasReturned)
@@ -146,7 +146,7 @@ TEST_F (DialogFixture, AClickLeavesTheHostAliveUntilItsHandlerHasReturned)
     clickWithMouse (content->cancelButton);
 
     EXPECT_EQ (results, (Results { { 0, {} } }));
-    EXPECT_TRUE (editor->hosts.empty());
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
     EXPECT_EQ (editor->getNumChildComponents(), 0) << "out of the component tree at once";
     EXPECT_NE (host.getComponent(), nullptr) << "but not deleted inside the button's own click";
 
@@ -182,7 +182,7 @@ TEST_F (DialogFixture, EscapeInTheNameFieldLeavesTheDialogOpenAndCancelPassesThe
     EXPECT_TRUE (prompt->textEditor.keyPressed (escapeKey));   // consumed by the field
     pumpMessages();
     EXPECT_TRUE (results.empty());
-    ASSERT_EQ (editor->hosts.size(), 1u);
+    ASSERT_EQ ((size_t) editor->stack.getNumOpen(), 1u);
 
     clickWithMouse (prompt->cancelButton);
     EXPECT_EQ (results, (Results { { 0, "My Preset" } }));
@@ -229,7 +229,7 @@ TEST_F (DialogFixture, ADialogOpenedFromAResultFunctionStacksAboveAndStaysOpen)
         results.push_back ({ code, text });
         KivDialog::showConfirmDialog (editor.get(), "Overwrite Preset", "Replace it?", "Overwrite", "Cancel",
                                       [&] (int c) { results.push_back ({ c, "second" }); });
-        hostsWhileDelivering = editor->hosts.size();
+        hostsWhileDelivering = (size_t) editor->stack.getNumOpen();
         secondHost = editor->topHost();
     });
 
@@ -237,17 +237,17 @@ TEST_F (DialogFixture, ADialogOpenedFromAResultFunctionStacksAboveAndStaysOpen)
     prompt->textEditor.keyPressed (returnKey);
 
     EXPECT_EQ (hostsWhileDelivering, 2u) << "the new host is adopted before the old one goes";
-    ASSERT_EQ (editor->hosts.size(), 1u);
+    ASSERT_EQ ((size_t) editor->stack.getNumOpen(), 1u);
     EXPECT_EQ (editor->topHost(), secondHost);
-    EXPECT_EQ (editor->activeHost.getComponent(), secondHost);
-    EXPECT_EQ (editor->openCount, 1);
+    EXPECT_EQ (editor->stack.getActiveHost(), secondHost);
+    EXPECT_EQ (editor->stack.getNumOpen(), 1);
 
     pumpMessages();
-    ASSERT_EQ (editor->hosts.size(), 1u);
+    ASSERT_EQ ((size_t) editor->stack.getNumOpen(), 1u);
     clickWithMouse (editor->topContent<KivDialog::ConfirmContent>()->confirmButton);
     EXPECT_EQ (results, (Results { { 1, "Lead" }, { 1, "second" } }));
-    EXPECT_TRUE (editor->hosts.empty());
-    EXPECT_EQ (editor->activeHost.getComponent(), nullptr);
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
+    EXPECT_EQ (editor->stack.getActiveHost(), nullptr);
 }
 
 TEST_F (DialogFixture, NothingIsDeliveredAfterTheEditorIsGone)
@@ -288,7 +288,7 @@ TEST_F (DialogFixture, FinishFunctionsRaceToOneResult)
 
     pumpMessages();
     EXPECT_EQ (results, (Results { { 0, {} } }));
-    EXPECT_TRUE (editor->hosts.empty());
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
 
     finish (1);   // a copy that outlived its dialog does nothing
     pumpMessages();
@@ -308,7 +308,7 @@ TEST_F (DialogFixture, MissingEditorContentOrOwnerShowsNothing)
     KivDialog::showConfirmDialog (nullptr, "T", "M", "OK", {}, [&calls] (int) { ++calls; });
 
     EXPECT_EQ (notAnOwner.getNumChildComponents(), 0);
-    EXPECT_TRUE (editor->hosts.empty());
+    EXPECT_EQ (editor->stack.getNumOpen(), 0);
     pumpMessages();
     EXPECT_EQ (calls, 0);
 }
@@ -402,4 +402,38 @@ TEST (KivDialogContent, MeasuresOnlyTheInkOfTheText)
     EXPECT_GT (plain, 30);
     EXPECT_EQ (KivDialog::measureDialogTextWidth ("kivDSP   ", font), plain);
     EXPECT_EQ (KivDialog::measureDialogTextWidth ({}, font), 0);
+}
+
+//==============================================================================
+TEST (KivDialogHostStack, KeepsTheNewestOnTopAndIgnoresHostsItDoesNotHold)
+{
+    juce::Component owner;
+    owner.setSize (300, 200);
+    juce::Component other;
+    owner.addAndMakeVisible (other);
+
+    KivDialogHostStack stack (owner);
+    EXPECT_EQ (stack.adopt (nullptr), nullptr);
+
+    auto* lower = stack.adopt (std::make_unique<juce::Component>());
+    auto* upper = stack.adopt (std::make_unique<juce::Component>());
+    EXPECT_EQ (stack.getNumOpen(), 2);
+    EXPECT_EQ (stack.getActiveHost(), upper);
+    EXPECT_EQ (owner.getIndexOfChildComponent (upper), 2);
+    EXPECT_EQ (upper->getBounds(), owner.getLocalBounds());
+
+    auto removedLower = stack.remove (lower);   // the lower one first: the upper stays active
+    EXPECT_EQ (removedLower.get(), lower);
+    EXPECT_EQ (lower->getParentComponent(), nullptr);
+    EXPECT_EQ (stack.getActiveHost(), upper);
+
+    EXPECT_EQ (stack.remove (lower), nullptr);  // twice: nothing
+    EXPECT_EQ (stack.remove (&other), nullptr);
+    EXPECT_EQ (other.getParentComponent(), &owner);
+    EXPECT_EQ (stack.getNumOpen(), 1);
+
+    stack.removeAll();
+    EXPECT_EQ (stack.getNumOpen(), 0);
+    EXPECT_EQ (stack.getActiveHost(), nullptr);
+    EXPECT_EQ (owner.getNumChildComponents(), 1);
 }
