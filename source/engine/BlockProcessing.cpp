@@ -3,6 +3,7 @@
 #include "engine/PluginProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 void sanitiseBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
@@ -87,8 +88,32 @@ namespace
         p.hostIsPlaying.store (playing, std::memory_order_relaxed);
     }
 
+    /** The largest magnitude in a channel, or a negative number when the channel holds a
+        NaN or an infinity. Every sample is checked: a vectorised float min/max scan can miss
+        a NaN. For non-negative floats the order of the bit patterns is the order of the
+        values, and every non-finite value lies above the largest finite one, so a single
+        integer maximum (which the compiler vectorises) answers both questions exactly. */
+    float channelMagnitude (const float* data, int n) noexcept
+    {
+        juce::uint32 largest = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            largest = std::max (largest, bits & 0x7fffffffu);
+        }
+
+        if (largest >= 0x7f800000u)
+            return -1.0f;
+
+        float magnitude;
+        std::memcpy (&magnitude, &largest, sizeof (magnitude));
+        return magnitude;
+    }
+
     /** Cleans non-finite samples of the first ch channels and returns the largest remaining
-        magnitude. Every sample is checked directly: a vectorised min/max scan can miss a NaN. */
+        magnitude times scale (scale is a gain, never negative). */
     float cleanAndMeasure (juce::AudioBuffer<float>& buffer, int ch, int n, float scale) noexcept
     {
         float peak = 0.0f;
@@ -96,33 +121,21 @@ namespace
         for (int c = 0; c < ch; ++c)
         {
             auto* data = buffer.getWritePointer (c);
-            bool allFinite = true;
-            float channelPeak = 0.0f;
+            float magnitude = channelMagnitude (data, n);
 
-            for (int i = 0; i < n; ++i)
+            if (magnitude < 0.0f)
             {
-                const float x = data[i];
-                allFinite = allFinite && std::isfinite (x);
-                channelPeak = std::max (channelPeak, std::abs (scale * x));
-            }
-
-            if (! allFinite)
-            {
-                channelPeak = 0.0f;
-
                 for (int i = 0; i < n; ++i)
-                {
                     if (! std::isfinite (data[i]))
                         data[i] = 0.0f;
 
-                    channelPeak = std::max (channelPeak, std::abs (scale * data[i]));
-                }
+                magnitude = channelMagnitude (data, n);
             }
 
-            peak = std::max (peak, channelPeak);
+            peak = std::max (peak, magnitude);
         }
 
-        return peak;
+        return scale * peak;
     }
 
     void feedInputMeter (Processor& p, float peak, double fs, int n)
@@ -249,6 +262,13 @@ namespace
             || p.lpfSmoother.isSmoothing() || p.phaseDelaySmoother.isSmoothing();
     }
 
+    /** A gain stage at rest at exactly 1 would multiply every sample by 1: skip it. */
+    void applyGain (juce::dsp::Gain<float>& gain, Block view)
+    {
+        if (gain.isSmoothing() || gain.getGainLinear() != 1.0f)
+            gain.process (Context (view));
+    }
+
     //==============================================================================
     void runPreChain (Processor& p, Block block)
     {
@@ -326,7 +346,7 @@ namespace
             }
         }
 
-        p.inputGainDsp.process (Context (view));
+        applyGain (p.inputGainDsp, view);
 
         if (! crossfading)
         {
@@ -466,14 +486,14 @@ namespace
 
         processChains (p, view, ch, len);
 
-        p.levelGainDsp.process (Context (view));
-        p.outputGainDsp.process (Context (view));
+        applyGain (p.levelGainDsp, view);
+        applyGain (p.outputGainDsp, view);
 
         if (settings.limiterOn)
             processLimiter (p, view, ch, len, settings.linked);
 
         processPhaseDelay (p, view, ch, len);
-        p.polarityGainDsp.process (Context (view));
+        applyGain (p.polarityGainDsp, view);
         processMix (p, view, ch, len);
     }
 }
