@@ -19,7 +19,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-all_stages=(normal asan)
+all_stages=(normal asan tsan fuzz)
 
 # configure_and_build <build dir> <target> [cmake options...]
 configure_and_build() {
@@ -47,6 +47,28 @@ stage_asan() {
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$root/tests/common/lsan.supp:print_suppressions=0" \
         run_ctest build/asan
+}
+
+# The slot stress test under ThreadSanitizer: only that program is built.
+stage_tsan() {
+    configure_and_build build/tsan zevra_stress_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRA_TSAN=ON \
+        -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF -DZEVRA_HOST_TESTS=OFF
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/tests/zevra_stress_tests
+}
+
+# The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
+# corpus; a crash, leak, out-of-memory or sanitizer report fails the stage.
+stage_fuzz() {
+    CC=clang-14 CXX=clang++-14 configure_and_build build/fuzz zevra_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZEVRA_FUZZ=ON -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF -DZEVRA_HOST_TESTS=OFF
+    local name
+    for name in set_state blob_apply; do
+        mkdir -p "build/fuzz/corpus/$name"
+        ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+            "build/fuzz/tests/fuzz/zevra_fuzz_$name" -max_total_time="${ZEVRA_FUZZ_SECONDS:-60}" \
+            -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
+            -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name"
+    done
 }
 
 stages=("$@")

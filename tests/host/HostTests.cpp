@@ -202,3 +202,49 @@ TEST_P (HostedPlugin, MonoBlockWithNonFiniteSamplesComesOutFinite)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
                           [] (const auto& info) { return std::string (formatName (info.param)); });
+
+// The state saved through the loaded binary restores into a fresh instance of the
+// same binary: every parameter comes back, and saving again gives the same bytes.
+TEST_P (HostedPlugin, SavedStateRestoresIntoAFreshInstance)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto parameters = ownParameters();
+    ASSERT_EQ (parameters.size(), 14);
+
+    // Switches and choices at their last entry, the rest on values their steps can hold.
+    const std::set<juce::String> discrete { "Bypass", "Mode", "Limiter Mode", "Channel Mode (ignored in mono)",
+                                            "Filters Placement", "Phase Flip" };
+
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (discrete.count (parameters[i]->getName (100)) > 0 ? 1.0f : 0.15f + 0.05f * (float) i);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillBlock (buffer, 1);
+    processOneBlock (*plugin, buffer);   // hosted formats hand parameter changes over with a block
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    juce::String error;
+    auto fresh = loadBuiltPlugin (formats, GetParam(), sampleRate, blockSize, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->prepareToPlay (sampleRate, blockSize);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    fillBlock (buffer, 1);
+    processOneBlock (*fresh, buffer);
+
+    auto freshParameters = fresh->getParameters();
+    freshParameters.removeFirstMatchingValue (fresh->getBypassParameter());
+    ASSERT_EQ (freshParameters.size(), parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (freshParameters[i]->getValue(), parameters[i]->getValue(), 1.0e-4f) << parameters[i]->getName (100);
+
+    juce::MemoryBlock savedAgain;
+    fresh->getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, saved);
+
+    fresh->releaseResources();
+}

@@ -257,3 +257,19 @@ TEST_F (SlotManagement, BeforeLoadCallbackOpensA60MillisecondWindow)
     set ("zevraDrive", 8.0f);
     EXPECT_NE (processor->slotDirtyMask[0].load(), 0);
 }
+
+TEST_F (SlotManagement, FirstPreparationSeedsTheEmptyInactiveSlotOnce)
+{
+    set ("zevraDrive", 6.0f);
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_DOUBLE_EQ (valueInBlob (blobOf (1), "zevraDrive"), 6.0);
+    EXPECT_TRUE (blobOf (0).isEmpty());
+
+    set ("zevraDrive", 1.0f);
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_DOUBLE_EQ (valueInBlob (blobOf (1), "zevraDrive"), 6.0);
+
+    // A later switch to B brings back the seeded settings.
+    processor->selectSlotB();
+    EXPECT_FLOAT_EQ (get ("zevraDrive"), 6.0f);
+}
