@@ -257,3 +257,24 @@ TEST_F (DelayControl, PaintsTheValueWithTwoDecimalsDarkAtZeroAndLightOtherwise)
     EXPECT_EQ (centrePixel().getARGB(), 0xff4c4c4cu);
     release();
 }
+
+TEST_F (DelayControl, HoverGlidesOverOneHundredFiftyMillisecondsOnTheControlsTimer)
+{
+    control->mouseEnter (mouseEventAt (*control, { 40.0f, 15.0f }, juce::ModifierKeys()));
+
+    struct Step { juce::uint32 ms; float amount; };
+    const Step steps[] = { { 0, 0.0f }, { 75, 0.5f }, { 150, 1.0f }, { 300, 1.0f } };
+
+    for (const auto& s : steps)
+    {
+        clock.setTime (30000 + s.ms);
+        control->timerCallback();
+        EXPECT_NEAR (control->getHoverAmount(), s.amount, 1.0e-6f) << s.ms;
+    }
+
+    control->mouseExit (mouseEventAt (*control, { 200.0f, 15.0f }, juce::ModifierKeys()));
+    clock.advance (150);
+    control->timerCallback();
+    EXPECT_FLOAT_EQ (control->getHoverAmount(), 0.0f);
+    EXPECT_TRUE (parameter.calls.empty());
+}
