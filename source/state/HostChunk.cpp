@@ -222,7 +222,8 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
         juce::MemoryBlock wanted;
         {
             const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            wanted = wantedIsA ? slotStateA : slotStateB;
+            // Copy-constructed: copy-assigning an empty block hands memcpy a null pointer.
+            wanted = juce::MemoryBlock (wantedIsA ? slotStateA : slotStateB);
         }
 
         if (runBlobApplySteps (wanted))

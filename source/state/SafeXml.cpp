@@ -1,5 +1,8 @@
 #include "state/SafeXml.h"
 
+#include <cstring>
+#include <limits>
+
 namespace SafeXml
 {
 
@@ -86,8 +89,21 @@ int scanNestingDepth (const juce::String& text, int stopAbove)
     return deepest;
 }
 
+bool isValidUtf8 (const char* data, size_t numBytes)
+{
+    return numBytes <= (size_t) std::numeric_limits<int>::max()
+        && juce::CharPointer_UTF8::isValidString (data, (int) numBytes);
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
+    // The XML parser decodes multi-byte sequences without looking for the end of the
+    // text, so a truncated one at the end reads past it.
+    const auto* raw = text.toRawUTF8();
+
+    if (! isValidUtf8 (raw, std::strlen (raw)))
+        return nullptr;
+
     if (containsDoctypeOrEntity (text) || scanNestingDepth (text) > kMaxNestingDepth)
         return nullptr;
 
@@ -114,9 +130,14 @@ std::unique_ptr<juce::XmlElement> getXmlFromBinary (const void* data, size_t siz
     if (textLength == 0 || textLength > (size_t) std::numeric_limits<int>::max())
         return nullptr;
 
+    const auto* text = static_cast<const char*> (data) + 8;
+
+    if (! isValidUtf8 (text, textLength))
+        return nullptr;
+
     try
     {
-        return parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength));
+        return parseUntrustedXml (juce::String::fromUTF8 (text, (int) textLength));
     }
     catch (...)
     {

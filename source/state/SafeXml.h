@@ -31,9 +31,12 @@ namespace SafeXml
         counting once the depth passes `stopAbove`. */
     int scanNestingDepth (const juce::String& text, int stopAbove = kMaxNestingDepth);
 
-    /** Parses untrusted text to an element tree; null when the text is not
-        well-formed, holds a DOCTYPE/ENTITY declaration or nests deeper than
-        kMaxNestingDepth. */
+    /** True when the bytes are well-formed UTF-8 (reading stops at a zero byte). */
+    bool isValidUtf8 (const char* data, size_t numBytes);
+
+    /** Parses untrusted text to an element tree; null when the text is not valid
+        UTF-8 or not well-formed XML, holds a DOCTYPE/ENTITY declaration or nests
+        deeper than kMaxNestingDepth. */
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
     /** Safe replacement for AudioProcessor::getXmlFromBinary: reads the magic,

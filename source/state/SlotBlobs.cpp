@@ -76,18 +76,28 @@ void dropNonFiniteParamValues (juce::ValueTree& tree)
             child.removeProperty (valueProperty, nullptr);
 }
 
-void keepParamsMissingFrom (juce::ValueTree& loaded, const juce::ValueTree& live)
+juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::ValueTree& live,
+                                     juce::AudioProcessorValueTreeState& parameters)
 {
+    juce::ValueTree result (loaded.getType());
+    result.copyPropertiesFrom (loaded, nullptr);
+
+    for (const auto& child : loaded)
+        if (child.hasType (paramType) && parameters.getParameter (child.getProperty (idProperty).toString()) != nullptr)
+            result.appendChild (child.createCopy(), nullptr);
+
     for (const auto& child : live)
     {
         if (! child.hasType (paramType))
             continue;
 
-        const auto id = child.getProperty (idProperty).toString();
+        const auto id = child.getProperty (idProperty);
 
-        if (! loaded.getChildWithProperty (idProperty, id).isValid())
-            loaded.appendChild (child.createCopy(), nullptr);
+        if (parameters.getParameter (id.toString()) != nullptr && ! result.getChildWithProperty (idProperty, id).isValid())
+            result.appendChild (child.createCopy(), nullptr);
     }
+
+    return result;
 }
 
 //==============================================================================
@@ -149,10 +159,10 @@ bool PedalsZevraAudioProcessor::runBlobApplySteps (const juce::MemoryBlock& blob
             return false;
 
         const auto live = apvts.copyState();
+        loaded = withKnownParamsOnly (loaded, live, apvts);
         stripSlotExclusions (loaded);
         dropNonFiniteParamValues (loaded);
         copyParamNode (live, loaded, "bypassOn");
-        keepParamsMissingFrom (loaded, live);
 
         apvts.replaceState (loaded);
     }

@@ -26,10 +26,13 @@ void removeParamNode (juce::ValueTree& tree, const juce::String& parameterId);
     source has no such child. */
 bool copyParamNode (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& parameterId);
 
-/** Appends a copy of every PARAM of the live tree that the loaded tree lacks. The
-    parameter tree resets a parameter without a child to its default when the state
-    is replaced; a slot that does not mention a parameter should leave it alone. */
-void keepParamsMissingFrom (juce::ValueTree& loaded, const juce::ValueTree& live);
+/** The loaded tree with only its PARAM children that name a parameter of the tree,
+    plus a copy of each live PARAM it lacks. Anything else in a blob would otherwise
+    be carried along in the live state, and into every later blob and chunk; and the
+    parameter tree resets a parameter without a child to its default, where a slot
+    that does not mention a parameter should leave it alone. */
+juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::ValueTree& live,
+                                     juce::AudioProcessorValueTreeState& parameters);
 
 /** Sets "value" of every PARAM descendant that names a parameter of the tree to
     that parameter's default, snapped to a legal value. */

@@ -71,7 +71,7 @@ void PedalsZevraAudioProcessor::selectSlot (int slot)
         if (target.isEmpty())
             captureLiveState (target);
 
-        targetCopy = target;
+        targetCopy = juce::MemoryBlock (target);
     }
 
     {
@@ -203,7 +203,7 @@ bool PedalsZevraAudioProcessor::getSlotState (int slot, juce::MemoryBlock& desti
     else
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        destination = (slot == 0 ? slotStateA : slotStateB);
+        destination = juce::MemoryBlock (slot == 0 ? slotStateA : slotStateB);
     }
 
     return isCompatibleStateBlob (destination);

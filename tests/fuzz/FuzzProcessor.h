@@ -2,14 +2,20 @@
 
 #include "engine/PluginProcessor.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 /** One processor for the whole fuzzing run, created with JUCE initialised and with
-    HOME pointing at a scratch folder, so the preset folders never touch a real one. */
+    HOME pointing at a scratch folder, so the preset folders never touch a real one.
+    Both live until the process ends: destroying them from static destructors runs
+    JUCE's shutdown after its own shutdown list is gone. */
 inline PedalsZevraAudioProcessor& fuzzProcessor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
     static const auto home = []
     {
         auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -18,8 +24,13 @@ inline PedalsZevraAudioProcessor& fuzzProcessor()
         setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
         return dir;
     }();
-    static auto processor = [] { auto p = std::make_unique<PedalsZevraAudioProcessor>(); p->prepareToPlay (48000.0, 64); return p; }();
+    static auto* processor = []
+    {
+        auto* p = new PedalsZevraAudioProcessor();
+        p->prepareToPlay (48000.0, 64);
+        return p;
+    }();
 
-    juce::ignoreUnused (home);
+    juce::ignoreUnused (juceRuntime, home);
     return *processor;
 }

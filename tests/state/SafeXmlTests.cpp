@@ -4,6 +4,8 @@
 
 #include "state/SafeXml.h"
 
+#include <cstring>
+
 namespace
 {
     juce::String nested (int depth)
@@ -96,4 +98,26 @@ TEST (SafeXml, MemoryBlockTextDecoderChecksTheSizePrefix)
     juce::MemoryBlock decoded;
     ASSERT_TRUE (SafeXml::decodeMemoryBlockText (encoded, decoded, 1024));
     EXPECT_EQ (decoded, original);
+}
+
+TEST (SafeXml, RefusesMalformedUtf8)
+{
+    // A four-byte lead at the end of the text made the XML parser read past it.
+    const char truncated[] = "<ZEVRAParamsV1><PARAM id=\"zevraD\xf1\xf1\xf1";
+    const char overlong[] = "<a>\xc0\x80</a>";
+    const char fine[] = "<a b=\"\xc3\xa9\"/>";
+
+    EXPECT_FALSE (SafeXml::isValidUtf8 (truncated, sizeof (truncated) - 1));
+    EXPECT_TRUE (SafeXml::isValidUtf8 (fine, sizeof (fine) - 1));
+    EXPECT_EQ (SafeXml::parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (truncated))), nullptr);
+    EXPECT_NE (SafeXml::parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (fine))), nullptr);
+
+    for (const auto* text : { truncated, overlong })
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) SafeXml::kBinaryXmlMagic);
+        out.writeInt ((int) std::strlen (text));
+        out.write (text, std::strlen (text));
+        EXPECT_EQ (SafeXml::getXmlFromBinary (out.getData(), out.getDataSize()), nullptr) << text;
+    }
 }

@@ -216,3 +216,25 @@ TEST_F (SlotBlobs, ResetParamsToDefaultsWritesSnappedRealDefaults)
     EXPECT_DOUBLE_EQ (valueOf ("zevraSwitch"), 0.0);
     EXPECT_DOUBLE_EQ (valueOf ("globalMix"), 100.0);
 }
+
+TEST_F (SlotBlobs, UnknownChildrenAreNotCarriedIntoTheLiveState)
+{
+    // Unknown PARAMs used to stay in the live tree and pile up with every apply,
+    // travelling on into every later blob and chunk.
+    juce::MemoryBlock captured;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto xml = "<ZEVRAParamsV1><PARAM id=\"junk" + juce::String (round) + "\" value=\"1\"/>"
+                         "<OTHER id=\"zevraDrive\" value=\"9\"/><PARAM id=\"zevraDrive\" value=\"4.0\"/></ZEVRAParamsV1>";
+        ASSERT_TRUE (processor->applyStateBlob (blobFromXml (xml)));
+    }
+
+    processor->captureLiveState (captured);
+    const auto text = juce::String::fromUTF8 ((const char*) captured.getData() + 8, (int) captured.getSize() - 9);
+
+    EXPECT_FALSE (text.contains ("junk"));
+    EXPECT_FALSE (text.contains ("OTHER"));
+    EXPECT_EQ (processor->apvts.copyState().getNumChildren(), 14);
+    EXPECT_FLOAT_EQ (get ("zevraDrive"), 4.0f);
+}
