@@ -167,7 +167,9 @@ juce::File PresetManager::resolvePresetFile (const juce::String& presetPath) con
         return isInsidePresetsFolder (rootFile) ? rootFile : juce::File();
     }
 
-    const auto file = presetsDir.getChildFile (path + ".kiv");
+    // getChildFile would take a leading "~" for a home folder; here it begins the
+    // name of a folder inside the presets folder.
+    const auto file = presetsDir.getChildFile ((path.startsWithChar ('~') ? "./" : "") + path + ".kiv");
     return isInsidePresetsFolder (file) ? file : juce::File();
 }
 

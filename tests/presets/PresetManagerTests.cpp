@@ -95,6 +95,9 @@ TEST_F (PresetManagerTest, ResolvesPresetPathsToFiles)
         { "Warm",                     "User/Warm.kiv" },
         { "Default",                  "Default.kiv" },
         { "~root",                    "./~root.kiv" },
+        // a folder whose name starts with "~" is a folder, not a home directory
+        { "~Drafts/Idea",             "./~Drafts/Idea.kiv" },
+        { "~/outside/Stolen",         "./~/outside/Stolen.kiv" },
     };
 
     for (const auto& [path, expected] : cases)
@@ -123,7 +126,7 @@ TEST_F (PresetManagerTest, PresetPathsSurviveTheWayToAFileAndBack)
 {
     writePreset ("User/Warm Lead.kiv", "x");
 
-    for (const char* path : { "Factory/Default", "User/Warm Lead", "Factory/808 On Fire", "Live/Drums/Room", "Loose" })
+    for (const char* path : { "Factory/Default", "User/Warm Lead", "Factory/808 On Fire", "Live/Drums/Room", "Loose", "~Drafts/Idea" })
         EXPECT_EQ (manager.getPresetDisplayName (manager.resolvePresetFile (path)), juce::String (path));
 }
 
@@ -211,6 +214,31 @@ TEST_F (PresetManagerTest, SavingWritesTheDefaultTextLayout)
     ASSERT_TRUE (manager.savePreset (saved));
     EXPECT_EQ (readBytes (saved), factoryPresetText (defaults, "\r\n"));
     EXPECT_EQ (saved.getSize(), 625 + 18);
+}
+
+TEST_F (PresetManagerTest, SavingWrapsLongRootAttributeLists)
+{
+    // The writer breaks before the next attribute once the attributes written on
+    // the line exceed 60 characters, and lines the next one up under the first.
+    // ' author="…"' takes 10 characters plus the value.
+    const std::pair<int, const char*> cases[] {
+        { 50, " note=\"x\">" },
+        { 51, "\r\n               note=\"x\">" },
+    };
+
+    for (const auto& [authorLength, afterAuthor] : cases)
+    {
+        const std::string author ((size_t) authorLength, 'a');
+        host.apvts.state.setProperty ("author", juce::String (author), nullptr);
+        host.apvts.state.setProperty ("note", "x", nullptr);
+
+        const auto file = presetFile ("User/Wrapped.kiv");
+        ASSERT_TRUE (manager.savePreset (file));
+
+        const auto expectedStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ZEVRAParamsV1 author=\""
+                                   + author + "\"" + afterAuthor + "\r\n  <PARAM ";
+        EXPECT_EQ (readBytes (file).substr (0, expectedStart.size()), expectedStart) << "author length " << authorLength;
+    }
 }
 
 TEST_F (PresetManagerTest, SaveThenLoadRestoresEveryParameter)
@@ -327,7 +355,6 @@ TEST_F (PresetManagerTest, PathsLeadingOutOfThePresetsFolderResolveToNoFile)
         "Factory/../../../../outside/Stolen",
         "User/../../../../../../etc/passwd",
         "..\\..\\..\\..\\outside\\Stolen",
-        "~/outside/Stolen",
     };
 
     for (const auto& path : paths)
