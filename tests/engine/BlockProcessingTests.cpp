@@ -176,6 +176,51 @@ TEST (BlockGuards, EmptyBuffersAreUntouchedButCountAsAudio)
     }
 }
 
+// The first preparation starts the four wet gain stages (input, level, output, polarity)
+// at 0, so with the mix at 100 % and every gain at 0 dB the output fades in from silence:
+// each stage is a linear ramp r of 1322 steps (30 ms at 44.1 kHz). Fed the input already
+// scaled by r, a settled processor makes the pedal see the same signal, so the fading
+// one must give r^3 times its output, and that output itself from the end of the ramp on.
+TEST (BlockGuards, FirstPreparationFadesTheOutputInFromSilence)
+{
+    const double fs = 44100.0;
+    const int ramp = 1322;
+    const auto input = makeSine (2, 4096, fs, 220.0, 0.5f);
+
+    std::vector<float> r;
+    juce::SmoothedValue<float> smoother (0.0f);
+    smoother.reset (ramp);
+    smoother.setTargetValue (1.0f);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        r.push_back (smoother.getNextValue());
+
+    ASSERT_LT (r[(size_t) ramp - 2], 1.0f);
+    ASSERT_EQ (r[(size_t) ramp - 1], 1.0f);
+
+    auto rampedInput = input;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            rampedInput.setSample (ch, i, input.getSample (ch, i) * r[(size_t) i]);
+
+    Rig fresh (fs, 512, {}, false);
+    Rig settled (fs, 512);
+    const auto out = fresh.render (input);
+    const auto ref = settled.render (rampedInput);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const double g = r[(size_t) i];
+            ASSERT_NEAR (out.getSample (ch, i), g * g * g * ref.getSample (ch, i), 1.0e-6) << "sample " << i;
+        }
+    }
+
+    EXPECT_EQ (maxDifference (out, ref, ramp, input.getNumSamples()), 0.0f);
+}
+
 // While a state is being applied the audio passes through and both meters still move;
 // the input meter shows the input after the input-gain target.
 TEST (BlockGuards, LoadingStatePassesAudioAndKeepsTheMetersMoving)

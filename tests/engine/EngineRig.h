@@ -30,7 +30,8 @@ namespace engine_test
     class Rig
     {
     public:
-        explicit Rig (double sampleRateIn = 44100.0, int maxBlockIn = 512, const ParameterList& settings = {})
+        explicit Rig (double sampleRateIn = 44100.0, int maxBlockIn = 512, const ParameterList& settings = {},
+                      bool settled = true)
             : sampleRate (sampleRateIn), maxBlock (maxBlockIn)
         {
             processor = std::make_unique<PedalsZevraAudioProcessor>();
@@ -42,7 +43,10 @@ namespace engine_test
             for (const auto& [id, value] : settings)
                 set (id, value);
 
-            prepareSettled();
+            if (settled)
+                prepareSettled();
+            else
+                prepareOnce();
         }
 
         /** Sets a parameter to a real (not normalised) value, as the host or editor would. */
@@ -57,8 +61,14 @@ namespace engine_test
             preparation, the second one starts every ramp where it ends. */
         void prepareSettled()
         {
-            processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
+            prepareOnce();
             processor->prepareToPlay (sampleRate, maxBlock);
+        }
+
+        /** Prepares the way a host does the first time: the wet gains start from silence. */
+        void prepareOnce()
+        {
+            processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
             processor->prepareToPlay (sampleRate, maxBlock);
         }
 

@@ -199,6 +199,34 @@ TEST (Limiter, ChannelModeChangeCarriesTheGainOver)
     }
 }
 
+// A mono block is limited on the left gain alone, whatever the channel mode says: it
+// comes out exactly as the left channel of a dual-mono stereo block, and it neither
+// switches the channel mode nor touches the right and linked gains.
+TEST (Limiter, MonoBlockUsesTheLeftGainWhateverTheChannelMode)
+{
+    const double fs = 44100.0;
+    const auto loud = makeSine (1, 8192, fs, 997.0, 2.0f);
+    auto stereo = makeSine (2, 8192, fs, 313.0, 0.02f);
+    stereo.copyFrom (0, 0, loud, 0, 0, 8192);
+
+    Rig dual (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", 1.0f } });
+    const auto ref = dual.render (stereo);
+
+    for (const float channelMode : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (channelMode == 0.0f ? "stereo" : "dual mono");
+        Rig mono (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", channelMode } });
+        const auto out = mono.render (loud);
+
+        EXPECT_LE (peakOf (out, 0, out.getNumSamples()), kCeiling);
+        EXPECT_EQ (maxDifference (out, ref), 0.0f);
+        EXPECT_EQ (mono->dualMono, (int) channelMode);
+        EXPECT_LT (mono->limiterGain[0], 0.5f);
+        EXPECT_EQ (mono->limiterGain[1], 1.0f);
+        EXPECT_EQ (mono->limiterGain[2], 1.0f);
+    }
+}
+
 //==============================================================================
 // The phase delay measured from an impulse: the wet signal of an identical processor
 // without delay, shifted by the fitted delay, gives the delayed output.
