@@ -7,6 +7,14 @@
 
 namespace
 {
+    // JUCE installs a forgiving X error handler only in standalone applications; a test
+    // program is not one, so Xlib's default handler would end the whole run on the first
+    // harmless error, such as BadWindow for a window another test process just closed.
+    int ignoreXError (Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+
     // JUCE looks up the window-manager atoms with "only if exists" and then uses them
     // as property names; on a bare X server with no window manager they don't exist,
     // and the first window dies with BadAtom. Creating them up front makes a plain
@@ -39,6 +47,7 @@ namespace
                 XInternAtom (display, atomName, False);
 
             XSync (display, False);
+            XSetErrorHandler (ignoreXError);
         }
 
         ~WindowManagerAtoms()

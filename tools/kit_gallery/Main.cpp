@@ -37,6 +37,10 @@ namespace
                 XInternAtom (display, atom, False);
 
             XSync (display, False);
+
+            // JUCE sets a forgiving X error handler only in standalone applications; without
+            // one, a harmless BadWindow (another process's window just closed) ends the run.
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
         }
 
         ~WindowManagerAtoms()
