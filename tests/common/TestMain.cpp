@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -58,6 +59,37 @@ namespace
 
         Display* display = nullptr;
     };
+
+    // Constructing the processor installs the factory presets into the user's
+    // application-data folder, so every test program runs with HOME pointed at a fresh
+    // scratch folder instead of the real one. Child processes that tests start inherit
+    // the marker and keep whatever HOME their parent test chose for them.
+    struct ScratchHome
+    {
+        ScratchHome()
+        {
+            if (std::getenv ("ZEVRA_TEST_SCRATCH_HOME") != nullptr)
+                return;
+
+            const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("zevra-test-home", {}, false);
+
+            if (! folder.createDirectory())
+                return;
+
+            home = folder;
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("ZEVRA_TEST_SCRATCH_HOME", "1", 1);
+        }
+
+        ~ScratchHome()
+        {
+            if (home != juce::File())
+                home.deleteRecursively();
+        }
+
+        juce::File home;
+    };
 }
 
 // One JUCE GUI initialiser for the whole test program: it starts the message
@@ -65,6 +97,7 @@ namespace
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const ScratchHome scratchHome;
     const WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();
