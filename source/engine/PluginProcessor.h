@@ -130,6 +130,25 @@ public:
     juce::uint32 trackingNow() const noexcept;
 
     //==============================================================================
+    // What the editor reads and calls. The editor goes through these functions only,
+    // never through the members below, so the members can move without touching it.
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept  { return apvts; }
+    PresetManager* getPresetManager() noexcept                         { return presetManager.get(); }
+
+    /** True while slot A is live. */
+    bool isSlotALive() const noexcept                  { return isStateA.load (std::memory_order_relaxed); }
+    /** Counts applied host states; the editor re-reads everything when it changes. */
+    int getStateGeneration() const noexcept            { return stateGeneration.load (std::memory_order_relaxed); }
+    int getSlotDirtyMask (int slot) const noexcept     { return slotDirtyMask[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
+    bool isSlotBaselineValid (int slot) const noexcept { return slotBaselineValid[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
+    bool areShortcutsEnabled() const noexcept          { return uiShortcutsEnabled.load (std::memory_order_relaxed); }
+    void setShortcutsEnabled (bool enabled) noexcept   { uiShortcutsEnabled.store (enabled, std::memory_order_relaxed); }
+    float getInputMeterPosition() const noexcept       { return inputMeterPosition.load (std::memory_order_relaxed); }
+    float getOutputMeterPosition() const noexcept      { return outputMeterPosition.load (std::memory_order_relaxed); }
+    /** True while audio has arrived within the last 0.2 s. */
+    bool isHostPlaying() const noexcept                { return hostIsPlaying.load (std::memory_order_relaxed); }
+
+    //==============================================================================
     // Members, in declaration order (construction runs in this order).
     juce::AudioProcessorValueTreeState apvts;
 
