@@ -1,5 +1,5 @@
 #include "editor/EditorFactory.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 juce::AudioProcessorEditor* createZevraEditor (PedalsZevraAudioProcessor& processor)
 {

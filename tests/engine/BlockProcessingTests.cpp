@@ -1,6 +1,6 @@
 #include "EngineRig.h"
 
-#include "engine/BlockProcessing.h"
+#include "plugin/BlockProcessing.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "EngineRig.h"
 
-#include "engine/LevelMeters.h"
+#include "plugin/LevelMeters.h"
 
 using namespace engine_test;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Parameters.h"
+#include "plugin/Parameters.h"
 
 #include <cmath>
 #include <limits>

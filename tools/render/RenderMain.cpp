@@ -2,7 +2,7 @@
 // parameters given on the command line, and writes a 24-bit WAV. A developer
 // tool for listening checks and for tests; not part of the plug-in.
 
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Parameters.h"
+#include "plugin/Parameters.h"
 #include "engine/PedalEngine.h"
 
 class PresetManager;

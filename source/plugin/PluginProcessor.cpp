@@ -1,4 +1,4 @@
-#include "engine/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "editor/EditorFactory.h"
 #include "state/PresetManager.h"
 

@@ -1,5 +1,5 @@
-#include "engine/LevelMeters.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/LevelMeters.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "engine/BlockProcessing.h"
-#include "engine/LevelMeters.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/BlockProcessing.h"
+#include "plugin/LevelMeters.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "engine/Parameters.h"
-#include "engine/PluginProcessor.h"
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 
