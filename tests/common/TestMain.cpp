@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -96,6 +97,12 @@ namespace
 // manager on this thread, so timers, async updates and components work headless.
 int main (int argc, char** argv)
 {
+    // JUCE's Linux message queue closes its socket pair's read end before the write
+    // end when it shuts down; a thread that posts a message in that instant writes to
+    // a socket without a reader. Hosts ignore SIGPIPE for the same reason; a test
+    // program must too, or that race ends it with a signal after its tests passed.
+    std::signal (SIGPIPE, SIG_IGN);
+
     ::testing::InitGoogleTest (&argc, argv);
     const ScratchHome scratchHome;
     const WindowManagerAtoms atoms;
