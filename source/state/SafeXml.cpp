@@ -3,90 +3,289 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+    bool isXmlSpace (char c) noexcept
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    /** The ASCII characters juce::XmlDocument reads as part of a name. */
+    bool isNameChar (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* text, const char* prefix) noexcept
+    {
+        return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
+    }
+
+    /** The characters a numeric reference may name: juce::String cannot hold U+0000,
+        and JUCE's UTF-8 writer has no form for anything past U+10FFFF. */
+    bool isReferableCharacter (juce::uint32 c) noexcept
+    {
+        return c >= 1 && c <= 0x10ffff;
+    }
+
+    /** One pass over the UTF-8 bytes of a text that tells whether it is a plain
+        document (see SafeXml::isPlainDocument). Every byte is looked at a bounded
+        number of times, so the check is linear in the length of the text; the
+        element stack is a fixed array, so nothing is allocated. */
+    class PlainDocumentReader
+    {
+    public:
+        explicit PlainDocumentReader (const char* text) noexcept : p (text) {}
+
+        bool read() noexcept
+        {
+            skipSpaces();
+
+            if (startsWith (p, "<?xml") && isXmlSpace (p[5]) && ! skipSection (5, "?>"))
+                return false;
+
+            if (! skipSpacesAndComments() || *p != '<' || ! readStartTag())
+                return false;
+
+            while (depth > 0)
+                if (! readContent())
+                    return false;
+
+            return skipSpacesAndComments() && *p == 0;
+        }
+
+    private:
+        struct OpenElement
+        {
+            const char* name;
+            size_t length;
+        };
+
+        const char* p;
+        OpenElement openElements[SafeXml::kMaxNestingDepth] {};
+        int depth = 0;
+        int nameCount = 0;
+
+        bool skipSpaces() noexcept
+        {
+            const auto* start = p;
+
+            while (isXmlSpace (*p))
+                ++p;
+
+            return p != start;
+        }
+
+        /** Skips a section that starts with openerLength bytes and ends with the
+            first closer after them, as juce::XmlDocument looks for it. */
+        bool skipSection (size_t openerLength, const char* closer) noexcept
+        {
+            const auto* end = std::strstr (p + openerLength, closer);
+
+            if (end == nullptr)
+                return false;
+
+            p = end + std::strlen (closer);
+            return true;
+        }
+
+        bool skipSpacesAndComments() noexcept
+        {
+            for (;;)
+            {
+                skipSpaces();
+
+                if (! startsWith (p, "<!--"))
+                    return true;
+
+                if (! skipSection (4, "-->"))
+                    return false;
+            }
+        }
+
+        bool readName() noexcept
+        {
+            const auto* start = p;
+
+            while (isNameChar (*p))
+                ++p;
+
+            return p != start && ++nameCount <= SafeXml::kMaxNameCount;
+        }
+
+        /** Text, a comment, a CDATA section, a reference, or a start or end tag. */
+        bool readContent() noexcept
+        {
+            switch (*p)
+            {
+                case 0:     return false;
+                case '&':   return readReference();
+                case '<':   break;
+                default:    ++p; return true;
+            }
+
+            if (p[1] == '/')                    return readEndTag();
+            if (startsWith (p, "<!--"))         return skipSection (4, "-->");
+            if (startsWith (p, "<![CDATA["))    return skipSection (9, "]]>");
+
+            return readStartTag();
+        }
+
+        bool readStartTag() noexcept
+        {
+            ++p;
+            const auto* name = p;
+
+            if (! readName())
+                return false;
+
+            const OpenElement element { name, (size_t) (p - name) };
+
+            for (;;)
+            {
+                const auto spaceBefore = skipSpaces();
+
+                if (p[0] == '/' && p[1] == '>')
+                {
+                    p += 2;
+                    return true;
+                }
+
+                if (*p == '>')
+                {
+                    ++p;
+
+                    if (depth == SafeXml::kMaxNestingDepth)
+                        return false;
+
+                    openElements[depth++] = element;
+                    return true;
+                }
+
+                if (! spaceBefore || ! readAttribute())
+                    return false;
+            }
+        }
+
+        bool readEndTag() noexcept
+        {
+            p += 2;
+            const auto* name = p;
+
+            while (isNameChar (*p))
+                ++p;
+
+            const auto& open = openElements[depth - 1];
+
+            if ((size_t) (p - name) != open.length || std::memcmp (name, open.name, open.length) != 0)
+                return false;
+
+            skipSpaces();
+
+            if (*p != '>')
+                return false;
+
+            ++p;
+            --depth;
+            return true;
+        }
+
+        bool readAttribute() noexcept
+        {
+            const auto* name = p;
+
+            if (! readName() || startsWith (name, "base64:"))
+                return false;
+
+            skipSpaces();
+
+            if (*p != '=')
+                return false;
+
+            ++p;
+            skipSpaces();
+
+            const auto quote = *p;
+
+            if (quote != '"' && quote != '\'')
+                return false;
+
+            ++p;
+
+            for (int references = 0; *p != quote;)
+            {
+                if (*p == 0 || *p == '<')
+                    return false;
+
+                if (*p != '&')
+                    ++p;
+                else if (++references > SafeXml::kMaxReferencesPerAttribute || ! readReference())
+                    return false;
+            }
+
+            ++p;
+            return true;
+        }
+
+        bool readReference() noexcept
+        {
+            ++p;
+
+            for (auto* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            {
+                if (startsWith (p, entity))
+                {
+                    p += std::strlen (entity);
+                    return true;
+                }
+            }
+
+            if (*p != '#')
+                return false;
+
+            ++p;
+            const auto hex = *p == 'x';
+
+            if (hex)
+                ++p;
+
+            // Seven digits cover U+10FFFF in either base; the limit also keeps the value from overflowing.
+            constexpr int maxDigits = 7;
+            juce::uint32 value = 0;
+            int digits = 0;
+
+            for (;; ++p, ++digits)
+            {
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                       : ((*p >= '0' && *p <= '9') ? *p - '0' : -1);
+
+                if (digit < 0)
+                    break;
+
+                if (digits == maxDigits)
+                    return false;
+
+                value = value * (hex ? 16u : 10u) + (juce::uint32) digit;
+            }
+
+            if (digits == 0 || *p != ';')
+                return false;
+
+            ++p;
+            return isReferableCharacter (value);
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (PlainDocumentReader)
+    };
+}
+
 namespace SafeXml
 {
 
-bool containsDoctypeOrEntity (const juce::String& text)
+bool isPlainDocument (const juce::String& text)
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-}
-
-int scanNestingDepth (const juce::String& text, int stopAbove)
-{
-    auto p = text.getCharPointer();
-    int depth = 0, deepest = 0;
-
-    auto skipPast = [&p] (const char* terminator)
-    {
-        const auto length = (int) std::strlen (terminator);
-
-        while (! p.isEmpty())
-        {
-            if (p.compareUpTo (juce::CharPointer_ASCII (terminator), length) == 0)
-            {
-                p += length;
-                return;
-            }
-
-            ++p;
-        }
-    };
-
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)        { skipPast ("-->"); continue; }
-        if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)   { skipPast ("]]>"); continue; }
-        if (p.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) == 0)          { skipPast ("?>");  continue; }
-
-        ++p;
-
-        if (*p == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            skipPast (">");
-            continue;
-        }
-
-        // An opening tag: find its end, ignoring '>' and '/' inside quoted values.
-        juce::juce_wchar quote = 0, previous = 0;
-
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (previous != '/')
-                {
-                    deepest = juce::jmax (deepest, ++depth);
-
-                    if (deepest > stopAbove)
-                        return deepest;
-                }
-
-                break;
-            }
-
-            previous = c;
-        }
-    }
-
-    return deepest;
+    return PlainDocumentReader (text.toRawUTF8()).read();
 }
 
 bool isValidUtf8 (const char* data, size_t numBytes)
@@ -104,7 +303,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     if (! isValidUtf8 (raw, std::strlen (raw)))
         return nullptr;
 
-    if (containsDoctypeOrEntity (text) || scanNestingDepth (text) > kMaxNestingDepth)
+    if (! isPlainDocument (text))
         return nullptr;
 
     try

@@ -8,35 +8,57 @@
     Parsing helpers for XML and binary blobs that come from outside the plug-in:
     host chunks, slot blobs, preset files, pasted state.
 
-    juce::XmlDocument recurses while parsing: a DOCTYPE with a self-referencing
-    entity recurses forever and a few thousand nested elements overflow the
-    stack. juce::MemoryBlock::fromBase64Encoding sizes its buffer from the number
-    before the '.', so "-1." throws std::bad_alloc and a huge number allocates
-    that many bytes. Everything here refuses such input up front, returns an
-    empty result instead, and never throws.
+    JUCE 7.0.5's juce::XmlDocument cannot be handed hostile text:
+    - a processing instruction followed by text inside an element makes it loop
+      forever ("<a><?x?>b</a>" never returns);
+    - a DOCTYPE with a self-referencing entity recurses forever, and a few
+      thousand nested elements overflow the stack;
+    - "&#x" at the end of the text makes it read past the end, and an unknown
+      entity is expanded to its own name, which is then parsed as elements;
+    - its time grows with the square of the number of distinct attribute names
+      (each one is added to a sorted global pool) and of the references inside one
+      attribute value (each one copies the value so far).
+    juce::ValueTree::fromXml decodes attributes named "base64:..." with
+    juce::MemoryBlock::fromBase64Encoding, which sizes its buffer from the number
+    before the '.': "-1." throws std::bad_alloc and a huge number allocates and
+    clears that many bytes.
+
+    So the text is first checked in one linear pass to be a plain document: the
+    subset of XML the writers here produce (see isPlainDocument). Everything else
+    gives an empty result; nothing here throws.
 */
 namespace SafeXml
 {
     /** Deepest element nesting accepted from untrusted text. */
     constexpr int kMaxNestingDepth = 64;
 
+    /** Most element and attribute names in one text. A preset or host chunk
+        holds a few dozen. */
+    constexpr int kMaxNameCount = 4096;
+
+    /** Most character references in one attribute value. Preset paths written
+        with non-ASCII letters hold one per letter. */
+    constexpr int kMaxReferencesPerAttribute = 256;
+
     /** The magic number AudioProcessor::copyXmlToBinary writes before its text. */
     constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;
 
-    /** True if the text holds a "<!DOCTYPE" or "<!ENTITY" declaration (any case). */
-    bool containsDoctypeOrEntity (const juce::String& text);
-
-    /** The deepest element nesting of the text by a quick scan (comments, CDATA,
-        processing instructions and quoted attribute values are skipped). Stops
-        counting once the depth passes `stopAbove`. */
-    int scanNestingDepth (const juce::String& text, int stopAbove = kMaxNestingDepth);
+    /** True when the text is a plain document: optional white space and an XML
+        declaration at the very start, then one root element, with nothing but white
+        space and comments around it. Inside it: elements whose end tags match their
+        start tags, white space before every attribute, quoted attribute values
+        without '<', text, comments and CDATA sections. The only references are
+        &amp; &lt; &gt; &quot; &apos; and numeric ones naming a character from
+        U+0001 to U+10FFFF. Refused besides: other processing instructions, DOCTYPE
+        and every other "<!", attribute names starting "base64:", and texts past
+        kMaxNestingDepth, kMaxNameCount or kMaxReferencesPerAttribute. */
+    bool isPlainDocument (const juce::String& text);
 
     /** True when the bytes are well-formed UTF-8 (reading stops at a zero byte). */
     bool isValidUtf8 (const char* data, size_t numBytes);
 
     /** Parses untrusted text to an element tree; null when the text is not valid
-        UTF-8 or not well-formed XML, holds a DOCTYPE/ENTITY declaration or nests
-        deeper than kMaxNestingDepth. */
+        UTF-8, not a plain document or not well-formed XML. */
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
     /** Safe replacement for AudioProcessor::getXmlFromBinary: reads the magic,

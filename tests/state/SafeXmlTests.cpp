@@ -42,10 +42,110 @@ TEST (SafeXml, RefusesDeepNestingButAcceptsTheLimit)
     EXPECT_EQ (SafeXml::parseUntrustedXml (nested (5000)), nullptr);
 }
 
-TEST (SafeXml, DepthScanIgnoresSelfClosingTagsCommentsAndQuotedValues)
+TEST (SafeXml, OnlyOpenElementsCountTowardsTheDepth)
 {
-    EXPECT_EQ (SafeXml::scanNestingDepth ("<a><b/><c x=\"/>\" y='>'><d/></c></a>"), 2);
-    EXPECT_EQ (SafeXml::scanNestingDepth ("<?xml version=\"1.0\"?><!-- <x><y> --><a><![CDATA[<z>]]></a>"), 1);
+    // Self-closing tags, comments, CDATA and '>' in quoted values leave the depth alone.
+    const juce::String inner = "<c x=\"/>\" y='>'/><!-- <x><y> --><![CDATA[<z>]]>";
+    const auto wrapped = [&inner] (int depth)
+    {
+        return nested (depth).replaceFirstOccurrenceOf ("</e>", inner + "</e>");
+    };
+
+    EXPECT_TRUE (SafeXml::isPlainDocument (wrapped (SafeXml::kMaxNestingDepth)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (wrapped (SafeXml::kMaxNestingDepth + 1)));
+}
+
+TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
+{
+    struct Case { const char* text; bool plain; const char* why; };
+    const Case cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <R a=\"1\"><S>0.AB+</S></R>",   true,  "host chunk and slot blob form" },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<R a=\"1\"\r\n   b=\"2\">\r\n  <P id=\"x\" value=\"0.0\"/>\r\n</R>\r\n",
+                                                                                     true,  "preset file form, wrapped attributes" },
+        { "  <R v=\"&amp;&lt;&gt;&quot;&apos;&#1;&#233;&#x10FFFF;'>\">a&amp;&#10;b</R>",
+                                                                                     true,  "what the writer escapes" },
+        { "<!-- c --><R><!-- d -->t<![CDATA[<&]]></R >  <!-- e -->",                 true,  "comments and CDATA" },
+        { "<R a='x\"y'/>",                                                           true,  "single quotes" },
+
+        { "<a><?x?>b</a>",                                                           false, "instruction before text: JUCE loops" },
+        { "<a><?x?> b</a>",                                                          false, "instruction before space and text: JUCE loops" },
+        { "<a><b/><?x?>c</a>",                                                       false, "instruction after a child: JUCE loops" },
+        { "<?xml version=\"1.0\"?> <R><?xml version=\"1.0\"?> text</R>",             false, "second declaration inside the root" },
+        { "<?x?><R/>",                                                               false, "instruction in the prolog" },
+        { "<R/><?x?>",                                                               false, "instruction after the root" },
+        { "<?xml?><R/>",                                                             false, "declaration without a space" },
+        { "<!DOCTYPE R><R/>",                                                        false, "DOCTYPE" },
+        { "<R><!ENTITY x \"y\"></R>",                                                false, "ENTITY" },
+        { "<R><!x></R>",                                                             false, "other <!" },
+        { "<R><!-- c</R>",                                                           false, "unterminated comment" },
+        { "<R><![CDATA[x</R>",                                                       false, "unterminated CDATA" },
+        { "<R>&x;</R>",                                                              false, "unknown entity: JUCE parses its name" },
+        { "<R>&<b/>;</R>",                                                           false, "entity named like an element" },
+        { "<R>&AMP;</R>",                                                            false, "entity in capitals" },
+        { "<R>a & b</R>",                                                            false, "bare ampersand" },
+        { "<R>&#;</R>",                                                              false, "numeric reference without digits" },
+        { "<R>&#x;</R>",                                                             false, "hex reference without digits" },
+        { "<R>&#x",                                                                  false, "hex reference at the end: JUCE reads past it" },
+        { "<R>&#0;</R>",                                                             false, "reference to U+0000" },
+        { "<R>&#x110000;</R>",                                                       false, "reference past U+10FFFF" },
+        { "<R>&#12a;</R>",                                                           false, "letter in a decimal reference" },
+        { "<R>&#X41;</R>",                                                           false, "capital X" },
+        { "<R>&#00000065;</R>",                                                      false, "eight digits" },
+        { "<R>< b/></R>",                                                            false, "space after <" },
+        { "<R><></R>",                                                               false, "empty tag name" },
+        { "<R b></R>",                                                               false, "attribute without value" },
+        { "<R b=1/>",                                                                false, "unquoted value" },
+        { "<R b=\"1\"c=\"2\"/>",                                                     false, "no space between attributes" },
+        { "<R <!--c--> b=\"1\"/>",                                                   false, "comment inside a tag" },
+        { "<R ?>",                                                                   false, "junk inside a tag" },
+        { "<R b=\"<\"/>",                                                            false, "< in a value" },
+        { "<R b=\"&\"/>",                                                            false, "bare & in a value" },
+        { "<R b=\"x/>",                                                              false, "unterminated value" },
+        { "<R base64:b=\"-1.\"/>",                                                   false, "base64 attribute: ValueTree decodes it" },
+        { "<R><S></R></S>",                                                          false, "crossed end tags" },
+        { "<R><S></R>",                                                              false, "missing end tag" },
+        { "<R></S>",                                                                 false, "wrong end tag" },
+        { "<R>",                                                                     false, "unclosed root" },
+        { "<R/>x",                                                                   false, "text after the root" },
+        { "<R/><S/>",                                                                false, "second root" },
+        { "x<R/>",                                                                   false, "text before the root" },
+        { "",                                                                        false, "empty" },
+        { "  ",                                                                      false, "only space" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (SafeXml::isPlainDocument (text), c.plain) << c.why << ": " << c.text;
+
+        if (! c.plain)
+        {
+            EXPECT_EQ (SafeXml::parseUntrustedXml (text), nullptr) << c.why;
+        }
+    }
+}
+
+TEST (SafeXml, NameAndReferenceCountsAreLimited)
+{
+    const auto withAttributes = [] (int count)
+    {
+        juce::String text ("<R");
+
+        for (int i = 1; i < count; ++i)
+            text << " a" << i << "=\"\"";
+
+        return text + "/>";
+    };
+
+    const auto withReferences = [] (int count)
+    {
+        return "<R v=\"" + juce::String::repeatedString ("&#233;", count) + "\"/>";
+    };
+
+    EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute + 1)));
 }
 
 TEST (SafeXml, BinaryWrapperReadsTheDeclaredLengthWithinTheBuffer)

@@ -1,0 +1,119 @@
+#include "state/StateFixture.h"
+#include "state/PresetManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace
+{
+    struct HostileText
+    {
+        const char* shape;
+        juce::String text;
+    };
+
+    /** Texts that made JUCE 7.0.5's XML reading loop forever, read past the end of
+        the text, throw, or take many seconds. */
+    std::vector<HostileText> hostileTexts()
+    {
+        const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+        juce::MemoryOutputStream names;
+        names << "<ZEVRAStateV1";
+
+        for (int i = 0; i < 200000; ++i)
+            names << " n" << i << "=\"\"";
+
+        names << "/>";
+
+        return {
+            { "instruction before text",           "<a><?x?>b</a>" },
+            { "instruction before space and text", "<a><?x?> b</a>" },
+            { "instruction after a child",         "<a><b/><?x?>c</a>" },
+            { "second declaration in the root",    declaration + " <ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"9.0\"/>"
+                                                       + declaration + " 9.0</ZEVRAParamsV1>" },
+            { "instruction after a comment",       "<ZEVRAParamsV1>x<!--c--><?p?>y</ZEVRAParamsV1>" },
+            { "hex reference at the end",          "<ZEVRAParamsV1>&#x" },
+            { "base64 size -1",                    "<ZEVRAParamsV1 base64:x=\"-1.\"/>" },
+            { "base64 size 2000000000",            "<ZEVRAParamsV1 base64:x=\"2000000000.\"/>" },
+            { "200000 attribute names",            names.toString() },
+            { "800000 references in one value",   "<ZEVRAStateV1 v=\"" + juce::String::repeatedString ("&lt;", 800000) + "\"/>" },
+        };
+    }
+
+    /** Runs the work on a thread of its own. A parse that never returns cannot be
+        stopped, so instead of hanging the whole test run the program ends with
+        the failure reported. */
+    void expectFinishesWithinASecond (const juce::String& what, std::function<void()> work)
+    {
+        std::packaged_task<void()> task (std::move (work));
+        auto done = task.get_future();
+        std::thread worker (std::move (task));
+
+        if (done.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << what << " did not finish within a second";
+            std::fflush (stdout);
+            std::_Exit (EXIT_FAILURE);
+        }
+
+        worker.join();
+        EXPECT_NO_THROW (done.get()) << what;
+    }
+
+    /** A valid host chunk of the processor whose live slot A holds the given blob. */
+    juce::MemoryBlock chunkCarrying (PedalsZevraAudioProcessor& processor, const juce::MemoryBlock& slotBlob)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+
+        auto xml = SafeXml::getXmlFromBinary (chunk.getData(), chunk.getSize());
+        xml->getChildByName ("STATE_A")->deleteAllTextElements();
+        xml->getChildByName ("STATE_A")->addTextElement (slotBlob.toBase64Encoding());
+        xml->getChildByName ("STATE_B")->deleteAllTextElements();
+        xml->getChildByName ("STATE_B")->addTextElement ("0.");
+
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+        return edited;
+    }
+}
+
+using HostileXml = StateFixture;
+
+TEST_F (HostileXml, IsRefusedQuicklyThroughEveryEntryPoint)
+{
+    set ("zevraDrive", 3.0f);
+    const auto presetFile = processor->getPresetManager()->userDir.getChildFile ("Hostile.kiv");
+    juce::String presetPathBefore, presetPathB;
+    processor->getSlotPresetNames (presetPathBefore, presetPathB);
+
+    for (const auto& hostile : hostileTexts())
+    {
+        const auto blob = wrapText (hostile.text);
+        const auto chunk = chunkCarrying (*processor, blob);
+        ASSERT_TRUE (presetFile.replaceWithText (hostile.text)) << hostile.shape;
+
+        expectFinishesWithinASecond (juce::String ("chunk: ") + hostile.shape,
+                                     [&] { restore (*processor, blob); });
+        expectFinishesWithinASecond (juce::String ("chunk holding the blob: ") + hostile.shape,
+                                     [&] { restore (*processor, chunk); });
+        expectFinishesWithinASecond (juce::String ("blob: ") + hostile.shape, [&]
+        {
+            EXPECT_FALSE (processor->isCompatibleStateBlob (blob)) << hostile.shape;
+            EXPECT_FALSE (processor->applyStateBlob (blob)) << hostile.shape;
+        });
+        expectFinishesWithinASecond (juce::String ("preset file: ") + hostile.shape,
+                                     [&] { processor->getPresetManager()->loadPreset (presetFile); });
+
+        EXPECT_FLOAT_EQ (get ("zevraDrive"), 3.0f) << hostile.shape;
+        juce::String presetPathA;
+        processor->getSlotPresetNames (presetPathA, presetPathB);
+        EXPECT_EQ (presetPathA, presetPathBefore) << hostile.shape;
+        EXPECT_FALSE (processor->isLoadingState.load()) << hostile.shape;
+    }
+}
