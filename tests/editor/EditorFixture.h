@@ -11,6 +11,13 @@
 
 namespace zevra_test
 {
+    inline bool takesClicks (const juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self;
+    }
+
     /** A processor with its editor, no window: the editor's timer is ticked by hand
         and every kit animation reads the hand-driven kit clock.
     */
