@@ -1,9 +1,7 @@
 #include "editor/EditorFactory.h"
-#include "plugin/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 juce::AudioProcessorEditor* createZevraEditor (PedalsZevraAudioProcessor& processor)
 {
-    // The pedal window is not built yet; until it is, the host gets JUCE's generic
-    // parameter editor so every parameter stays reachable.
-    return new juce::GenericAudioProcessorEditor (processor);
+    return new PedalsZevraAudioProcessorEditor (processor);
 }

@@ -89,6 +89,13 @@ void BarButton::animateHoverTo (float target)
     startTimer (hoverTimerIntervalMs);
 }
 
+void BarButton::clearHoverInstantly()
+{
+    stopTimer();
+    hoverAmount = hoverFrom = hoverTo = 0.0f;
+    repaint();
+}
+
 void BarButton::timerCallback()
 {
     if (! isShowing())

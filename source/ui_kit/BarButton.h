@@ -27,10 +27,18 @@ public:
 
     /** Which corners are rounded, clockwise from top left. */
     void setRoundedCorners (bool topLeft, bool topRight, bool bottomRight, bool bottomLeft);
+    bool isTopLeftRounded() const noexcept           { return roundTopLeft; }
+    bool isTopRightRounded() const noexcept          { return roundTopRight; }
+    bool isBottomRightRounded() const noexcept       { return roundBottomRight; }
+    bool isBottomLeftRounded() const noexcept        { return roundBottomLeft; }
     void setHoverOutlineEnabled (bool shouldDrawOutline);
+    bool isHoverOutlineEnabled() const noexcept      { return hoverOutlineEnabled; }
     void setAutoContrastText();
     void setAccentHoverOutline (bool useAccent);
     void setCustomColours (juce::Colour background, juce::Colour textColour);
+    juce::Colour getCustomBackground() const noexcept { return customBackground; }
+    juce::Colour getCustomTextColour() const noexcept { return customText; }
+    bool isAccentHoverOutline() const noexcept       { return accentHoverOutline; }
     void setSelected (bool shouldBeSelected);
     bool isSelected() const noexcept                 { return selected; }
 
@@ -38,6 +46,11 @@ public:
     void animateHoverTo (float target);
     float getHoverAmount() const noexcept            { return hoverAmount; }
     bool isHoverAnimating() const noexcept           { return isTimerRunning(); }
+
+    /** Drops the hover to 0 at once, without the glide (for a button that has just
+        stopped taking clicks while the mouse is over it).
+    */
+    void clearHoverInstantly();
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -1,0 +1,183 @@
+#include "EditorFixture.h"
+#include "../ui_kit_widgets/WidgetTestSupport.h"
+
+using namespace zevra_test;
+
+using EditorBindingTest = EditorFixture;
+
+namespace
+{
+    float realValue (juce::RangedAudioParameter& p)
+    {
+        return p.convertFrom0to1 (p.getValue());
+    }
+}
+
+TEST_F (EditorBindingTest, KnobsAndFadersMoveTheirParametersAndFollowAutomation)
+{
+    auto& e = *editor;
+
+    const struct { juce::Slider* slider; const char* id; double dragTo; float automateTo; double defaultValue; } table[] = {
+        { &e.driveKnob,    "zevraDrive", 7.5,   2.0f,    5.0 },
+        { &e.levelKnob,    "zevraLevel", -6.0,  12.0f,   0.0 },
+        { &e.inputSlider,  "inputGain",  3.0,   -12.0f,  0.0 },
+        { &e.outputSlider, "outputGain", -3.0,  6.0f,    0.0 },
+        { &e.hpfKnob,      "hpfHz",      250.0, 1000.0f, 10.0 },
+        { &e.mixKnob,      "globalMix",  57.0,  25.0f,   100.0 },
+        { &e.lpfKnob,      "lpfHz",      8000.0, 3000.0f, 20000.0 },
+    };
+
+    for (const auto& row : table)
+    {
+        auto& p = parameter (row.id);
+
+        row.slider->setValue (row.dragTo, juce::sendNotificationSync);
+        EXPECT_NEAR (realValue (p), row.dragTo, 0.5) << row.id;
+
+        setFromOtherThread (row.id, p.convertTo0to1 (row.automateTo));
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (row.slider->getValue() - row.automateTo) < 0.5; })) << row.id;
+
+        if (row.slider != &e.inputSlider && row.slider != &e.outputSlider)
+        {
+            EXPECT_TRUE (row.slider->isDoubleClickReturnEnabled()) << row.id;
+            EXPECT_NEAR (row.slider->getDoubleClickReturnValue(), row.defaultValue, 1e-3) << row.id;
+        }
+    }
+}
+
+TEST_F (EditorBindingTest, SwitchesAndPanelButtonsMoveTheirParametersAndFollowAutomation)
+{
+    auto& e = *editor;
+
+    const struct { juce::Button* button; const char* id; } table[] = {
+        { &e.modeSwitch,            "zevraSwitch" },
+        { &e.bypassSwitch,          "bypassOn" },
+        { &e.phaseFlipButton,       "wetPolarity" },
+        { &e.filterPlacementButton, "filterButton" },
+        { &e.channelModeButton,     "channelMode" },
+    };
+
+    for (const auto& row : table)
+    {
+        auto& p = parameter (row.id);
+        const auto wasOn = p.getValue() > 0.5f;
+
+        row.button->setToggleState (! wasOn, juce::sendNotificationSync);
+        EXPECT_EQ (p.getValue() > 0.5f, ! wasOn) << row.id;
+
+        setFromOtherThread (row.id, wasOn ? 1.0f : 0.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return row.button->getToggleState() == wasOn; })) << row.id;
+    }
+
+    // The limiter button has no attachment: clicks step the choice themselves.
+    EXPECT_FALSE (e.limiterModeButton.getClickingTogglesState());
+}
+
+TEST_F (EditorBindingTest, PhaseDelayControlWritesAndReadsItsParameter)
+{
+    auto& p = parameter ("msDelayForPhase");
+
+    editor->delayControl.setValue (2.5f);
+    EXPECT_NEAR (realValue (p), 2.5f, 1e-3f);
+
+    setFromOtherThread ("msDelayForPhase", p.convertTo0to1 (4.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (editor->delayControl.getValue() - 4.0f) < 1e-3f; }));
+}
+
+TEST_F (EditorBindingTest, ImageSwitchesAndLedUseTheirPictures)
+{
+    auto& e = *editor;
+
+    EXPECT_TRUE (e.modeSwitch.onImage.isNull());
+    EXPECT_TRUE (e.modeSwitch.offImage.isValid());
+    EXPECT_TRUE (e.modeSwitch.noImageFallback);
+    EXPECT_TRUE (e.bypassSwitch.paintOnlyWhileDown);
+    EXPECT_TRUE (e.bypassSwitch.onImage.isValid());
+    EXPECT_EQ (e.bypassSwitch.onImage, e.bypassSwitch.offImage);
+    EXPECT_TRUE (e.bypassLed.getImage().isValid());
+    EXPECT_FALSE (takesClicks (e.bypassLed));
+}
+
+//==============================================================================
+class SmallKnobLabelTest : public EditorFixture
+{
+protected:
+    void fadeFully()
+    {
+        clock.advance (PedalsZevraAudioProcessorEditor::SmallKnobLabelController::fadeMs);
+        editor->mixLabelController->timerCallback();
+    }
+
+    void drag (juce::Slider& knob, double value)
+    {
+        knob.onDragStart();
+        knob.setValue (value, juce::sendNotificationSync);
+    }
+};
+
+TEST_F (SmallKnobLabelTest, DraggingTheMixShowsItsValueThenReturnsToTheName)
+{
+    auto& e = *editor;
+
+    EXPECT_EQ (e.mixNameLabel.getText(), "mix");
+    EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
+
+    drag (e.mixKnob, 57.0);
+    EXPECT_EQ (e.mixValueLabel.getText(), "57%");
+
+    // Half-way through the cross-fade both labels are part-visible (smoothstep at 0.5).
+    clock.advance (75);
+    e.mixLabelController->timerCallback();
+    EXPECT_NEAR (e.mixValueLabel.getAlpha(), 0.5f, 0.02f);
+
+    fadeFully();
+    EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
+
+    e.mixKnob.onDragEnd();
+    pumpMessages (400);
+    fadeFully();
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f) << "still showing the value before 650 ms";
+
+    ASSERT_TRUE (pumpUntil ([&] { return e.mixLabelController->isTimerRunning(); }, 1000));
+    fadeFully();
+    EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
+}
+
+TEST_F (SmallKnobLabelTest, ANewDragCancelsThePendingReturn)
+{
+    auto& e = *editor;
+
+    drag (e.mixKnob, 40.0);
+    fadeFully();
+    e.mixKnob.onDragEnd();
+    pumpMessages (300);
+
+    drag (e.mixKnob, 41.0);
+    fadeFully();
+    pumpMessages (500);   // the first release's 650 ms have passed
+    fadeFully();
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
+    EXPECT_EQ (e.mixValueLabel.getText(), "41%");
+}
+
+TEST_F (SmallKnobLabelTest, FilterKnobsShowHertzAndAutomationOnlyUpdatesTheHiddenText)
+{
+    auto& e = *editor;
+
+    setFromOtherThread ("hpfHz", parameter ("hpfHz").convertTo0to1 (1000.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return e.hpfValueLabel.getText() == "1000Hz"; }));
+    EXPECT_FLOAT_EQ (e.hpfValueLabel.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ (e.hpfNameLabel.getAlpha(), 1.0f);
+}
+
+TEST_F (SmallKnobLabelTest, ClosingTheWindowDuringTheWaitLeavesNoCallbackBehind)
+{
+    drag (editor->mixKnob, 30.0);
+    editor->mixKnob.onDragEnd();
+    editor.reset();
+    pumpMessages (800);   // the 650 ms callback finds no controller
+    SUCCEED();
+}

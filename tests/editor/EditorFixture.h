@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+#include "ui_kit/KitClock.h"
+
+#include <memory>
+#include <thread>
+
+namespace zevra_test
+{
+    inline bool takesClicks (const juce::Component& c)
+    {
+        bool self = false, children = false;
+        c.getInterceptsMouseClicks (self, children);
+        return self;
+    }
+
+    /** A processor with its editor, no window: the editor's timer is ticked by hand
+        and every kit animation reads the hand-driven kit clock.
+    */
+    class EditorFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = std::make_unique<PedalsZevraAudioProcessor>();
+            processor->handleUpdateNowIfNeeded();
+            openEditor();
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        void openEditor()
+        {
+            editor = std::make_unique<PedalsZevraAudioProcessorEditor> (*processor);
+        }
+
+        /** Delivers pending change messages, then runs one refresh tick. */
+        void tick()
+        {
+            processor->handleUpdateNowIfNeeded();
+            editor->timerCallback();
+        }
+
+        juce::RangedAudioParameter& parameter (const char* id)
+        {
+            auto* p = processor->getValueTreeState().getParameter (id);
+            EXPECT_NE (p, nullptr) << id;
+            return *p;
+        }
+
+        /** Sets a parameter from another thread, as host automation does. */
+        void setFromOtherThread (const char* id, float normalisedValue)
+        {
+            auto& p = parameter (id);
+            std::thread automation ([&p, normalisedValue] { p.setValueNotifyingHost (normalisedValue); });
+            automation.join();
+        }
+
+        ScopedKitClockOverride clock { 1000 };
+        std::unique_ptr<PedalsZevraAudioProcessor> processor;
+        std::unique_ptr<PedalsZevraAudioProcessorEditor> editor;
+    };
+}
