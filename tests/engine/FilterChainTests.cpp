@@ -189,7 +189,7 @@ TEST (FilterPlacement, CutoffMovesOfAtMostFiveHundredthsOfAHertzAreIgnored)
 
             auto target = [id] (Rig& rig)
             {
-                return juce::String (id) == "hpfHz" ? rig->hpfSmoother.getTargetValue() : rig->lpfSmoother.getTargetValue();
+                return juce::String (id) == "hpfHz" ? rig->chain.filters.hpfSmoother.getTargetValue() : rig->chain.filters.lpfSmoother.getTargetValue();
             };
             ASSERT_NEAR (target (moved) - target (reference), move, 0.002f);
 

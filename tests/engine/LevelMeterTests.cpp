@@ -81,7 +81,7 @@ TEST (LevelMeters, InputMeterUsesTheGainTargetNotItsRamp)
     rig.process (block);
 
     EXPECT_NEAR (inputLevel (rig), 0.5f * juce::Decibels::decibelsToGain (6.0f), 1.0e-6f);
-    EXPECT_TRUE (rig->inputGainDsp.isSmoothing());
+    EXPECT_TRUE (rig->chain.inputGainDsp.isSmoothing());
 }
 
 TEST (LevelMeters, NonFiniteSamplesDoNotPinTheOutputMeter)

@@ -178,7 +178,7 @@ TEST (Limiter, ChannelModeChangeCarriesTheGainOver)
         juce::AudioBuffer<float> first (out.getArrayOfWritePointers(), 2, 0, half);
         juce::AudioBuffer<float> second (out.getArrayOfWritePointers(), 2, half, half);
         limited.process (first);
-        const float leftGainBefore = limited->limiterGain[fromMode == 1.0f ? 0 : 2];
+        const float leftGainBefore = limited->chain.limiter.limiterGain[fromMode == 1.0f ? 0 : 2];
         ASSERT_LT (leftGainBefore, 0.5f);
 
         limited.set ("channelMode", 1.0f - fromMode);
@@ -220,10 +220,10 @@ TEST (Limiter, MonoBlockUsesTheLeftGainWhateverTheChannelMode)
 
         EXPECT_LE (peakOf (out, 0, out.getNumSamples()), kCeiling);
         EXPECT_EQ (maxDifference (out, ref), 0.0f);
-        EXPECT_EQ (mono->dualMono, (int) channelMode);
-        EXPECT_LT (mono->limiterGain[0], 0.5f);
-        EXPECT_EQ (mono->limiterGain[1], 1.0f);
-        EXPECT_EQ (mono->limiterGain[2], 1.0f);
+        EXPECT_EQ (mono->chain.limiter.dualMono, (int) channelMode);
+        EXPECT_LT (mono->chain.limiter.limiterGain[0], 0.5f);
+        EXPECT_EQ (mono->chain.limiter.limiterGain[1], 1.0f);
+        EXPECT_EQ (mono->chain.limiter.limiterGain[2], 1.0f);
     }
 }
 
@@ -255,7 +255,7 @@ TEST (PhaseDelay, ImpulseComesOutDelayedByTheSetTime)
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto fit = fitConstantDelay (wet.getReadPointer (ch), out.getReadPointer (ch), 0, 4096,
-                                               delayed->maxPhaseDelaySamples);
+                                               delayed->chain.phaseDelay.maxPhaseDelaySamples);
             EXPECT_NEAR (fit.delay, c.samples, 2.0e-3);
             EXPECT_LT (fit.rmsError, 1.0e-6);
         }
