@@ -1,5 +1,5 @@
 #include "plugin/BlockProcessing.h"
-#include "plugin/LevelMeters.h"
+#include "engine/MeterBallistics.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
