@@ -15,19 +15,6 @@ namespace
     {
         return juce::Time::getMillisecondCounterHiRes() * 0.001;
     }
-
-    // The single-precision 0.03f widened to double: 1322 steps at 44.1 kHz, not 1323.
-    constexpr double kSmoothingSeconds = (double) 0.03f;
-}
-
-double PedalsZevraAudioProcessor::workingSampleRate (double sampleRate) noexcept
-{
-    return (std::isfinite (sampleRate) && sampleRate >= 8000.0) ? sampleRate : 44100.0;
-}
-
-int PedalsZevraAudioProcessor::smoothingSteps (double sampleRate) noexcept
-{
-    return (int) std::floor (sampleRate * kSmoothingSeconds);
 }
 
 //==============================================================================
@@ -165,110 +152,9 @@ void PedalsZevraAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
         playHeadPollCountdown = 0;
     }
 
-    const juce::dsp::ProcessSpec spec { fs, (juce::uint32) block, 2 };
-    prePedal.prepare (spec);
-    postPedal.prepare (spec);
-
-    const float drive = readClampedParameter (rawDrive, 5.0f, 0.0f, 10.0f);
-    const int mode = readChoiceIndex (rawMode, 1);
-    for (auto* pedal : { &prePedal, &postPedal })
-    {
-        pedal->drive = drive;
-        pedal->requestedMode = mode;
-        pedal->reset();
-    }
-
-    preparedMaxBlockSize = std::max (1, block);
-
-    preChainBuffer.setSize (2, 128, false, false, true);
-    postChainBuffer.setSize (2, 128, false, false, true);
-
-    // Cut-offs, limited to just below Nyquist.
-    const float lim = (float) fs * 0.49f;
-    auto cutoff = [lim] (const std::atomic<float>* raw, float fallback)
-    {
-        const float v = raw != nullptr ? raw->load (std::memory_order_relaxed) : fallback;
-        if (! std::isfinite (v))
-            return std::min (lim, fallback);
-        return v < 10.0f ? 10.0f : std::min (lim, v);
-    };
-    const float hpf = cutoff (rawHpf, 10.0f);
-    const float lpf = cutoff (rawLpf, 20000.0f);
-
-    for (auto* f : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
-        f->prepare (spec);
-
-    for (auto* f : { &preHighPass, &postHighPass })
-    {
-        f->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-        f->setResonance (0.707f);
-        f->setCutoffFrequency (hpf);
-    }
-
-    for (auto* f : { &preLowPass, &postLowPass })
-    {
-        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        f->setResonance (0.707f);
-        f->setCutoffFrequency (lpf);
-    }
-
-    for (auto* f : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
-        f->reset();
-
-    const int steps = smoothingSteps (fs);
-    hpfSmoother.reset (steps);
-    hpfSmoother.setCurrentAndTargetValue (hpf);
-    lpfSmoother.reset (steps);
-    lpfSmoother.setCurrentAndTargetValue (lpf);
-    lastHpfCutoff = hpf;
-    lastLpfCutoff = lpf;
-
-    const bool post = readChoiceIndex (rawFilterPlacement, 1) == 1;
-    placementSmoother.reset (steps);
-    placementSmoother.setCurrentAndTargetValue (post ? 1.0f : 0.0f);
-    filtersPostPedal = post;
-
-    limiterGain[0] = limiterGain[1] = limiterGain[2] = 1.0f;
-
-    dryBuffer.setSize (2, 128, false, false, true);
-
-    for (auto* g : { &inputGainDsp, &levelGainDsp, &outputGainDsp })
-    {
-        g->prepare (spec);
-        g->setRampDurationSeconds (kSmoothingSeconds);
-    }
-
-    inputGainDsp.setGainLinear (juce::Decibels::decibelsToGain (readClampedParameter (rawInputGain, 0.0f, -30.0f, 30.0f)));
-    outputGainDsp.setGainLinear (juce::Decibels::decibelsToGain (readClampedParameter (rawOutputGain, 0.0f, -30.0f, 30.0f)));
-    levelGainDsp.setGainLinear (juce::Decibels::decibelsToGain (readClampedParameter (rawLevel, 0.0f, -24.0f, 24.0f)));
-
-    const float mix = juce::jlimit (0.0f, 1.0f, readClampedParameter (rawMix, 100.0f, 0.0f, 100.0f) / 100.0f);
-    mixSmoother.reset (steps);
-    mixSmoother.setCurrentAndTargetValue (mix);
-    bypassSmoother.reset (steps);
-    bypassSmoother.setCurrentAndTargetValue (rawBypass->load (std::memory_order_relaxed) > 0.5f ? 0.0f : 1.0f);
-
-    polarityGainDsp.prepare (spec);
-    polarityGainDsp.setRampDurationSeconds (kSmoothingSeconds);
-    polarityGainDsp.setGainLinear (readChoiceIndex (rawPolarity, 1) == 1 ? -1.0f : 1.0f);
-
-    // A negative or fractional mode rounds like any choice; only "Aggro" releases fast.
-    limiterMode = readChoiceIndex (rawLimiterMode, 2);
-    limiterReleaseCoeff = std::exp (-1.0f / ((float) fs * (limiterMode == 2 ? 0.01f : 0.15f)));
-
-    dualMono = readChoiceIndex (rawChannelMode, 1) == 1 ? 1 : 0;
-
-    maxPhaseDelaySamples = juce::jlimit (0, 8192, (int) std::ceil ((float) fs * 0.006f));
-    phaseDelayLine.prepare (spec);
-    phaseDelayLine.reset();
-
-    {
-        const float ms = readClampedParameter (rawPhaseDelay, 0.0f, 0.0f, 6.0f);
-        float samples = ms * 0.001f * (float) fs;
-        samples = samples < 0.0f ? 0.0f : std::min (samples, (float) maxPhaseDelaySamples);
-        phaseDelaySmoother.reset (steps);
-        phaseDelaySmoother.setCurrentAndTargetValue (samples);
-    }
+    // Two channels whatever the layout: a mono block runs on the same chain.
+    chain.prepare (fs, block, 2);
+    chain.reset (readChainSettings());
 
     isPrepared = true;
 }

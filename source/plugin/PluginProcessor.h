@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plugin/Parameters.h"
-#include "engine/PedalEngine.h"
+#include "engine/ZevraSignalChain.h"
 
 class PresetManager;
 
@@ -168,8 +168,6 @@ public:
     std::atomic<float>* rawMix = nullptr;
     bool allParametersPresent = false;
 
-    int preparedMaxBlockSize = 0;
-
     std::atomic<float> inputMeterPosition { 0.0f }, outputMeterPosition { 0.0f };
     std::atomic<float> inputMeterLevel { 0.0f }, outputMeterLevel { 0.0f };
     std::atomic<double> lastAudioTime { 0.0 };
@@ -206,34 +204,15 @@ public:
     std::atomic<bool> metersActive { false };
     int timerRateHz = 0;
 
-    PedalEngine prePedal, postPedal;
-    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
-    juce::SmoothedValue<float> hpfSmoother, lpfSmoother, placementSmoother;
-    bool filtersPostPedal = false;
-    float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;
-    juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::Gain<float> inputGainDsp, levelGainDsp, outputGainDsp;
-    juce::SmoothedValue<float> mixSmoother, bypassSmoother;
-    float crossfadeRamp[128] {};
-    juce::AudioBuffer<float> preChainBuffer, postChainBuffer;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> phaseDelayLine { 8192 };
-    int maxPhaseDelaySamples = 0;
-    juce::SmoothedValue<float> phaseDelaySmoother;
-    juce::dsp::Gain<float> polarityGainDsp;
-    int dualMono = 0;
+    /** The signal path; processBlock hands it the parameters once per block. */
+    ZevraSignalChain chain;
     std::unique_ptr<PresetManager> presetManager;
-    float limiterGain[3] { 1.0f, 1.0f, 1.0f };
-    float limiterReleaseCoeff = 0.0f;
-    int limiterMode = -1;
     int playHeadPollInterval = 0, playHeadPollCountdown = 0;
     std::atomic<bool> hostIsPlaying { false };
     bool isPrepared = false;
 
-    /** The working sample rate: the given rate when finite and at least 8000 Hz, else 44100. */
-    static double workingSampleRate (double sampleRate) noexcept;
-
-    /** Smoother and gain-ramp length: floor (fs * 0.03f), with the single-precision constant. */
-    static int smoothingSteps (double sampleRate) noexcept;
+    /** The chain's settings from the parameters' raw values, by the raw-value rule. */
+    ChainSettings readChainSettings() const noexcept;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalsZevraAudioProcessor)

@@ -1,4 +1,4 @@
-#include "EngineRig.h"
+#include "ChainRig.h"
 
 using namespace engine_test;
 
@@ -6,9 +6,14 @@ namespace
 {
     // Filters before or after a driven pedal give clearly different results: the
     // high-pass either thins the signal the pedal distorts or cleans up after it.
-    ParameterList placementSettings (float placement)
+    ChainSettings placementSettings (bool post)
     {
-        return { { "zevraDrive", 8.0f }, { "hpfHz", 2500.0f }, { "lpfHz", 6000.0f }, { "filterButton", placement } };
+        ChainSettings settings;
+        settings.drive = 8.0f;
+        settings.highPassHz = 2500.0f;
+        settings.lowPassHz = 6000.0f;
+        settings.filtersPostPedal = post;
+        return settings;
     }
 
     juce::AudioBuffer<float> twoTones (int numSamples, double fs)
@@ -53,10 +58,10 @@ TEST (FilterPlacement, CrossfadeLastsOneSmootherLengthAndPassesTheAverage)
         const int n = c.length + 600;
         const auto input = twoTones (n, c.fs);
 
-        Rig switching (c.fs, 512, placementSettings (0.0f));
-        Rig pre (c.fs, 512, placementSettings (0.0f));
-        Rig post (c.fs, 512, placementSettings (1.0f));
-        switching.set ("filterButton", 1.0f);
+        ChainRig switching (c.fs, 512, placementSettings (false));
+        ChainRig pre (c.fs, 512, placementSettings (false));
+        ChainRig post (c.fs, 512, placementSettings (true));
+        switching.settings.filtersPostPedal = true;
 
         const auto x = switching.render (input);
         const auto p = pre.render (input);
@@ -113,15 +118,15 @@ TEST (FilterPlacement, ReselectedChainStartsCleanAndTheRampTurnsBack)
     const int n = 4000, toPost = 300, backToPre = 600;
     const auto input = twoTones (n, fs);
 
-    Rig toggling (fs, 512, placementSettings (0.0f));
+    ChainRig toggling (fs, 512, placementSettings (false));
     auto x = input;
     juce::AudioBuffer<float> a (x.getArrayOfWritePointers(), 2, 0, toPost);
     juce::AudioBuffer<float> b (x.getArrayOfWritePointers(), 2, toPost, backToPre - toPost);
     juce::AudioBuffer<float> c (x.getArrayOfWritePointers(), 2, backToPre, n - backToPre);
     toggling.process (a);
-    toggling.set ("filterButton", 1.0f);
+    toggling.settings.filtersPostPedal = true;
     toggling.process (b);
-    toggling.set ("filterButton", 0.0f);
+    toggling.settings.filtersPostPedal = false;
     toggling.process (c);
 
     // References: each chain started from silence at the moment it was (re)selected.
@@ -135,9 +140,9 @@ TEST (FilterPlacement, ReselectedChainStartsCleanAndTheRampTurnsBack)
         return buffer;
     };
 
-    Rig freshPre (fs, 512, placementSettings (0.0f));
-    Rig freshPost (fs, 512, placementSettings (1.0f));
-    Rig continuousPre (fs, 512, placementSettings (0.0f));
+    ChainRig freshPre (fs, 512, placementSettings (false));
+    ChainRig freshPost (fs, 512, placementSettings (true));
+    ChainRig continuousPre (fs, 512, placementSettings (false));
     const auto p = freshPre.render (delayedInput (backToPre));
     const auto q = freshPost.render (delayedInput (toPost));
     const auto pOld = continuousPre.render (input);
@@ -174,24 +179,21 @@ TEST (FilterPlacement, CutoffMovesOfAtMostFiveHundredthsOfAHertzAreIgnored)
 {
     const auto input = makeNoise (2, 6000, 0.2f, 9);
 
-    for (const auto& id : { "hpfHz", "lpfHz" })
+    for (const bool highPass : { true, false })
     {
-        const float base = 1000.0f;
-        Rig reference (44100.0, 512, { { id, base } });
+        auto cutoff = [highPass] (ChainSettings& s) -> float& { return highPass ? s.highPassHz : s.lowPassHz; };
+        ChainSettings base;
+        cutoff (base) = 1000.0f;
+
+        ChainRig reference (44100.0, 512, base);
         const auto ref = reference.render (input);
 
         for (const auto& [move, changes] : { std::pair { 0.04f, false }, std::pair { 0.06f, true } })
         {
-            SCOPED_TRACE (juce::String (id) + " moved by " + juce::String (move));
-            Rig moved (44100.0, 512, { { id, base } });
-            moved.set (id, base + move);
+            SCOPED_TRACE (juce::String (highPass ? "high-pass" : "low-pass") + " moved by " + juce::String (move));
+            ChainRig moved (44100.0, 512, base);
+            cutoff (moved.settings) += move;
             const auto out = moved.render (input);
-
-            auto target = [id] (Rig& rig)
-            {
-                return juce::String (id) == "hpfHz" ? rig->hpfSmoother.getTargetValue() : rig->lpfSmoother.getTargetValue();
-            };
-            ASSERT_NEAR (target (moved) - target (reference), move, 0.002f);
 
             if (changes)
                 EXPECT_GT (maxDifference (out, ref), 0.0f);
@@ -199,4 +201,17 @@ TEST (FilterPlacement, CutoffMovesOfAtMostFiveHundredthsOfAHertzAreIgnored)
                 EXPECT_EQ (maxDifference (out, ref), 0.0f);
         }
     }
+}
+
+// Every cut-off passes one limit: 10..20000 Hz, then at most 0.49 fs, so the filters
+// stay stable at any rate.
+TEST (FilterPlacement, CutoffsStayWithinTenHertzAndJustBelowNyquist)
+{
+    const struct { float hz, sampleRate, expected; } cases[] = {
+        { 1000.0f, 44100.0f, 1000.0f }, { 5.0f, 44100.0f, 10.0f }, { 30000.0f, 96000.0f, 20000.0f },
+        { 20000.0f, 8000.0f, 3920.0f }, { 20000.0f, 44100.0f, 20000.0f }, { 20000.0f, 40000.0f, 19600.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (FilterChains::clampCutoff (c.hz, c.sampleRate), c.expected) << c.hz << " Hz at " << c.sampleRate;
 }

@@ -1,234 +1,171 @@
-#include "EngineRig.h"
+#include "ChainRig.h"
 
 using namespace engine_test;
 
 namespace
 {
-    const float kCeiling = std::pow (10.0f, -0.00015f);    // -0.003 dB
-    const float kThreshold = std::pow (10.0f, -0.0005f);   // -0.01 dB
-
-    float peakOf (const juce::AudioBuffer<float>& buffer, int start, int end)
+    ChainSettings withLimiter (int mode, bool dualMono = false)
     {
-        float peak = 0.0f;
-
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = start; i < end; ++i)
-                peak = std::max (peak, std::abs (buffer.getSample (c, i)));
-
-        return peak;
+        ChainSettings settings;
+        settings.limiterMode = mode;
+        settings.dualMono = dualMono;
+        return settings;
     }
 
-    /** Per-sample gain the limiter applied on one channel: limited output over the output
-        of an identical processor without limiter, where that output is large enough to
-        divide by. Negative where it is not. */
-    std::vector<double> appliedGain (const juce::AudioBuffer<float>& limited, const juce::AudioBuffer<float>& reference,
-                                     int channel, float minimumMagnitude = 0.005f)
+    juce::AudioBuffer<float> constantBlock (int channels, int numSamples, float left, float right)
     {
-        std::vector<double> gain ((size_t) limited.getNumSamples(), -1.0);
+        juce::AudioBuffer<float> buffer (channels, numSamples);
+        buffer.clear();
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, numSamples);
 
-        for (int i = 0; i < limited.getNumSamples(); ++i)
-        {
-            const float r = reference.getSample (channel, i);
+        if (channels > 1)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, numSamples);
 
-            if (std::abs (r) >= minimumMagnitude)
-                gain[(size_t) i] = (double) limited.getSample (channel, i) / r;
-        }
-
-        return gain;
-    }
-
-    /** Time constant, in samples, of 1 - gain rising back to 1: a least-squares line through
-        log (1 - g) over the samples from start on where 1 - g is still measurable. */
-    double releaseTimeConstant (const std::vector<double>& gain, int start)
-    {
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        int count = 0;
-
-        for (int i = start; i < (int) gain.size(); ++i)
-        {
-            const double g = gain[(size_t) i];
-
-            if (g < 0.0 || 1.0 - g < 1.0e-3)
-                continue;
-
-            const double y = std::log (1.0 - g);
-            sx += i; sy += y; sxx += (double) i * i; sxy += i * y;
-            ++count;
-        }
-
-        if (count < 10)
-            return -1.0;
-
-        const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-        return -1.0 / slope;
-    }
-
-    /** Last sample index at which the unlimited signal still rose above the threshold. */
-    int lastOverThreshold (const juce::AudioBuffer<float>& reference)
-    {
-        int last = -1;
-
-        for (int c = 0; c < reference.getNumChannels(); ++c)
-            for (int i = 0; i < reference.getNumSamples(); ++i)
-                if (std::abs (reference.getSample (c, i)) > kThreshold)
-                    last = std::max (last, i);
-
-        return last;
-    }
-
-    ParameterList loudSettings (float limiter)
-    {
-        return { { "outputGain", 12.0f }, { "limiterButton", limiter } };
+        return buffer;
     }
 }
 
 //==============================================================================
-// A sine of amplitude 2, then a quiet one: the limited output never passes the ceiling,
-// and the gain comes back with the mode's release time constant.
-TEST (Limiter, HoldsTheCeilingAndReleasesWithTheModesTimeConstant)
+// A step from silence to a level A above the threshold T and back down to b below it:
+// the gain drops at once to T / A, then recovers towards 1 as 1 - (1 - T / A) r^k,
+// r being the mode's release coefficient exp (-1 / (time * fs)).
+TEST (Limiter, StepInputFollowsTheClosedForm)
 {
-    const struct { float mode; double seconds; } cases[] = { { 1.0f, 0.15 }, { 2.0f, 0.01 } };
+    const struct { int mode; double seconds; float fs; } cases[] = {
+        { 1, 0.15, 44100.0f }, { 2, 0.01, 44100.0f }, { 1, 0.15, 96000.0f }, { 2, 0.01, 48000.0f }
+    };
+    const float loud = 2.0f, quiet = 0.25f;
+    const int loudLength = 64, quietLength = 4096;
 
-    for (const double fs : { 44100.0, 96000.0 })
+    for (const auto& c : cases)
     {
-        for (const auto& c : cases)
+        SCOPED_TRACE ("mode " + juce::String (c.mode) + " at " + juce::String (c.fs) + " Hz");
+        const float r = PeakLimiter::releaseCoefficient (c.mode, c.fs);
+        EXPECT_NEAR (r, std::exp (-1.0 / (c.seconds * c.fs)), 1.0e-6);
+
+        PeakLimiter limiter;
+        limiter.reset (c.mode, true, c.fs);
+
+        auto loudBlock = constantBlock (1, loudLength, loud, 0.0f);
+        auto quietBlock = constantBlock (1, quietLength, quiet, 0.0f);
+        limiter.process (juce::dsp::AudioBlock<float> (loudBlock), 1, loudLength, false);
+        limiter.process (juce::dsp::AudioBlock<float> (quietBlock), 1, quietLength, false);
+
+        const float attack = PeakLimiter::threshold() / loud;
+
+        for (int i = 0; i < loudLength; ++i)
+            ASSERT_FLOAT_EQ (loudBlock.getSample (0, i), attack * loud) << i;
+
+        for (int k = 1; k <= quietLength; ++k)
         {
-            SCOPED_TRACE (juce::String (fs) + " Hz, limiter mode " + juce::String (c.mode));
-            const int loudLength = (int) (0.2 * fs);
-            const auto input = concatenate (makeSine (2, loudLength, fs, 997.0, 2.0f),
-                                            makeSine (2, (int) ((c.seconds * 4 + 0.05) * fs), fs, 997.0, 0.02f));
-
-            Rig limited (fs, 512, loudSettings (c.mode));
-            Rig reference (fs, 512, loudSettings (0.0f));
-            const auto out = limited.render (input);
-            const auto ref = reference.render (input);
-
-            ASSERT_GT (peakOf (ref, 0, loudLength), 1.5f) << "the limiter must have something to do";
-            EXPECT_LE (peakOf (out, 0, out.getNumSamples()), kCeiling);
-
-            const int start = lastOverThreshold (ref) + 1;
-            ASSERT_LT (start, out.getNumSamples() - (int) (c.seconds * fs));
-
-            const auto gain = appliedGain (out, ref, 0);
-            EXPECT_NEAR (releaseTimeConstant (gain, start) / fs, c.seconds, c.seconds * 0.01);
+            const double gain = 1.0 - (1.0 - attack) * std::pow ((double) r, k);
+            ASSERT_NEAR (quietBlock.getSample (0, k - 1), gain * quiet, 2.0e-6) << "sample " << k << " of the release";
         }
+
+        EXPECT_NEAR (limiter.limiterGain[0], 1.0 - (1.0 - attack) * std::pow ((double) r, quietLength), 1.0e-5);
     }
 }
 
-// Linked: a loud left channel pulls the quiet right one down by the same gain. Dual mono:
-// the right channel keeps its level.
-TEST (Limiter, LinkedModeAttenuatesTheQuietChannelToo)
+// Whatever the gain computer lets through, no sample leaves above the ceiling.
+TEST (Limiter, NeverPassesTheCeiling)
 {
-    const double fs = 44100.0;
-    auto input = makeSine (2, 8192, fs, 997.0, 2.0f);
-    const auto quiet = makeSine (1, 8192, fs, 313.0, 0.02f);
-    input.copyFrom (1, 0, quiet, 0, 0, 8192);
-
-    for (const float channelMode : { 0.0f, 1.0f })
+    for (const int mode : { 1, 2 })
     {
-        SCOPED_TRACE (channelMode == 0.0f ? "stereo" : "dual mono");
-        Rig limited (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", channelMode } });
-        Rig reference (fs, 512, { { "outputGain", 12.0f } });
-        const auto out = limited.render (input);
-        const auto ref = reference.render (input);
+        ChainSettings settings = withLimiter (mode);
+        settings.outputGainDb = 12.0f;
+        ChainRig rig (44100.0, 512, settings);
+        const auto out = rig.render (makeSine (2, 20000, 44100.0, 997.0, 2.0f));
 
-        const auto left = appliedGain (out, ref, 0);
-        const auto right = appliedGain (out, ref, 1);
-        int compared = 0;
+        EXPECT_LE (out.findMinMax (0, 0, 20000).getEnd(), PeakLimiter::ceiling());
+        EXPECT_GE (out.findMinMax (1, 0, 20000).getStart(), -PeakLimiter::ceiling());
+    }
+}
 
-        for (size_t i = 4096; i < right.size(); ++i)
-        {
-            if (right[i] < 0.0)
-                continue;
+// Linked: a loud left channel pulls the quiet right one down by the same gain. Dual
+// mono: each channel keeps its own.
+TEST (Limiter, LinkedGainHoldsTheQuietChannelDownToo)
+{
+    for (const bool dual : { false, true })
+    {
+        SCOPED_TRACE (dual ? "dual mono" : "linked");
+        PeakLimiter limiter;
+        limiter.reset (1, dual, 44100.0f);
+        const bool linked = limiter.setChannelMode (2, dual);
+        EXPECT_EQ (linked, ! dual);
 
-            ++compared;
+        auto block = constantBlock (2, 256, 2.0f, 0.1f);
+        limiter.process (juce::dsp::AudioBlock<float> (block), 2, 256, linked);
 
-            if (channelMode == 0.0f)
-            {
-                EXPECT_LT (right[i], 0.5);
-                EXPECT_NEAR (right[i], juce::jmin (1.0, left[i] >= 0.0 ? left[i] : right[i]), 0.02);
-            }
-            else
-            {
-                EXPECT_NEAR (right[i], 1.0, 1.0e-5);
-            }
-        }
-
-        EXPECT_GT (compared, 1000);
+        const float expectedRight = dual ? 0.1f : 0.1f * PeakLimiter::threshold() / 2.0f;
+        EXPECT_FLOAT_EQ (block.getSample (1, 255), expectedRight);
+        EXPECT_FLOAT_EQ (block.getSample (0, 255), PeakLimiter::threshold());
     }
 }
 
 // A change of channel mode hands the detector state over instead of starting from 1:
 // dual -> linked starts from the smaller channel gain, linked -> dual from the linked one.
+// A mono block changes nothing and is limited on the left gain.
 TEST (Limiter, ChannelModeChangeCarriesTheGainOver)
 {
-    const double fs = 44100.0;
-    const int half = 4096;
-    auto loudLeft = makeSine (2, half, fs, 997.0, 2.0f);
-    loudLeft.copyFrom (1, 0, makeSine (1, half, fs, 313.0, 0.02f), 0, 0, half);
-    const auto input = concatenate (loudLeft, makeSine (2, half, fs, 313.0, 0.02f));
+    PeakLimiter limiter;
+    limiter.reset (1, true, 44100.0f);
+    limiter.limiterGain[0] = 0.4f;
+    limiter.limiterGain[1] = 0.7f;
 
-    for (const float fromMode : { 1.0f, 0.0f })
+    EXPECT_TRUE (limiter.setChannelMode (2, false));
+    EXPECT_EQ (limiter.dualMono, 0);
+    EXPECT_EQ (limiter.limiterGain[2], 0.4f);
+
+    limiter.limiterGain[2] = 0.3f;
+    EXPECT_FALSE (limiter.setChannelMode (2, true));
+    EXPECT_EQ (limiter.dualMono, 1);
+    EXPECT_EQ (limiter.limiterGain[0], 0.3f);
+    EXPECT_EQ (limiter.limiterGain[1], 0.3f);
+
+    // A gain that went bad is replaced by 1 at the hand-over.
+    limiter.limiterGain[0] = std::numeric_limits<float>::quiet_NaN();
+    limiter.limiterGain[1] = 0.8f;
+    EXPECT_TRUE (limiter.setChannelMode (2, false));
+    EXPECT_EQ (limiter.limiterGain[2], 0.8f);
+
+    // Mono: no hand-over whatever the channel mode says, and never linked.
+    for (const bool dual : { false, true })
     {
-        SCOPED_TRACE (fromMode == 1.0f ? "dual mono to stereo" : "stereo to dual mono");
-        Rig limited (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", fromMode } });
-        Rig reference (fs, 512, { { "outputGain", 12.0f } });
-
-        auto out = input;
-        juce::AudioBuffer<float> first (out.getArrayOfWritePointers(), 2, 0, half);
-        juce::AudioBuffer<float> second (out.getArrayOfWritePointers(), 2, half, half);
-        limited.process (first);
-        const float leftGainBefore = limited->limiterGain[fromMode == 1.0f ? 0 : 2];
-        ASSERT_LT (leftGainBefore, 0.5f);
-
-        limited.set ("channelMode", 1.0f - fromMode);
-        limited.process (second);
-        const auto ref = reference.render (input);
-
-        // The right channel was quiet all along, yet right after the change it is held down
-        // by the gain the loud left channel left behind, recovering at the Safe rate.
-        const auto right = appliedGain (out, ref, 1, 0.001f);
-        int firstMeasured = half;
-
-        while (right[(size_t) firstMeasured] < 0.0)
-            ++firstMeasured;
-
-        const float release = std::exp (-1.0f / (0.15f * (float) fs));
-        const double expected = 1.0 - (1.0 - leftGainBefore) * std::pow (release, firstMeasured - half + 1);
-        EXPECT_NEAR (right[(size_t) firstMeasured], expected, 1.0e-4);
+        EXPECT_FALSE (limiter.setChannelMode (1, dual));
+        EXPECT_EQ (limiter.dualMono, 0);
     }
+
+    auto mono = constantBlock (1, 16, 2.0f, 0.0f);
+    const float gainsBefore[] = { limiter.limiterGain[1], limiter.limiterGain[2] };
+    limiter.process (juce::dsp::AudioBlock<float> (mono), 1, 16, false);
+    EXPECT_FLOAT_EQ (limiter.limiterGain[0], PeakLimiter::threshold() / 2.0f);
+    EXPECT_EQ (limiter.limiterGain[1], gainsBefore[0]);
+    EXPECT_EQ (limiter.limiterGain[2], gainsBefore[1]);
 }
 
-// A mono block is limited on the left gain alone, whatever the channel mode says: it
-// comes out exactly as the left channel of a dual-mono stereo block, and it neither
-// switches the channel mode nor touches the right and linked gains.
-TEST (Limiter, MonoBlockUsesTheLeftGainWhateverTheChannelMode)
+// Switching the limiter off freezes its gain; only a reset brings it back to 1.
+TEST (Limiter, ModeChangesKeepTheGain)
 {
-    const double fs = 44100.0;
-    const auto loud = makeSine (1, 8192, fs, 997.0, 2.0f);
-    auto stereo = makeSine (2, 8192, fs, 313.0, 0.02f);
-    stereo.copyFrom (0, 0, loud, 0, 0, 8192);
+    ChainSettings settings = withLimiter (2);
+    settings.outputGainDb = 12.0f;
+    ChainRig rig (44100.0, 512, settings);
+    auto loud = makeSine (2, 2048, 44100.0, 997.0, 4.0f);
+    rig.process (loud);
+    const float held = rig.chain.limiter.limiterGain[2];
+    ASSERT_LT (held, 0.5f);
 
-    Rig dual (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", 1.0f } });
-    const auto ref = dual.render (stereo);
+    rig.settings.limiterMode = 0;
+    auto quiet = makeSine (2, 4096, 44100.0, 997.0, 0.01f);
+    rig.process (quiet);
+    EXPECT_EQ (rig.chain.limiter.limiterGain[2], held);
+    EXPECT_EQ (rig.chain.limiter.limiterReleaseCoeff, PeakLimiter::releaseCoefficient (0, 44100.0f));
 
-    for (const float channelMode : { 0.0f, 1.0f })
-    {
-        SCOPED_TRACE (channelMode == 0.0f ? "stereo" : "dual mono");
-        Rig mono (fs, 512, { { "outputGain", 12.0f }, { "limiterButton", 1.0f }, { "channelMode", channelMode } });
-        const auto out = mono.render (loud);
-
-        EXPECT_LE (peakOf (out, 0, out.getNumSamples()), kCeiling);
-        EXPECT_EQ (maxDifference (out, ref), 0.0f);
-        EXPECT_EQ (mono->dualMono, (int) channelMode);
-        EXPECT_LT (mono->limiterGain[0], 0.5f);
-        EXPECT_EQ (mono->limiterGain[1], 1.0f);
-        EXPECT_EQ (mono->limiterGain[2], 1.0f);
-    }
+    rig.prepare();
+    EXPECT_EQ (rig.chain.limiter.limiterGain[2], 1.0f);
 }
 
 //==============================================================================
-// The phase delay measured from an impulse: the wet signal of an identical processor
+// The phase delay measured from an impulse: the wet signal of an identical chain
 // without delay, shifted by the fitted delay, gives the delayed output.
 TEST (PhaseDelay, ImpulseComesOutDelayedByTheSetTime)
 {
@@ -247,15 +184,17 @@ TEST (PhaseDelay, ImpulseComesOutDelayedByTheSetTime)
         impulse.setSample (0, 100, 0.5f);
         impulse.setSample (1, 100, -0.5f);
 
-        Rig delayed (c.fs, 512, { { "msDelayForPhase", c.ms } });
-        Rig reference (c.fs, 512);
+        ChainSettings delay;
+        delay.phaseDelayMs = c.ms;
+        ChainRig delayed (c.fs, 512, delay);
+        ChainRig reference (c.fs, 512);
         const auto out = delayed.render (impulse);
         const auto wet = reference.render (impulse);
 
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto fit = fitConstantDelay (wet.getReadPointer (ch), out.getReadPointer (ch), 0, 4096,
-                                               delayed->maxPhaseDelaySamples);
+                                               delayed.chain.phaseDelay.maxPhaseDelaySamples);
             EXPECT_NEAR (fit.delay, c.samples, 2.0e-3);
             EXPECT_LT (fit.rmsError, 1.0e-6);
         }
@@ -271,9 +210,11 @@ TEST (Polarity, FlipRampsTheWetSignalThroughSilence)
     const double fs = 44100.0;
     const auto input = makeSine (2, 4096, fs, 220.0, 0.25f);
 
-    Rig flipped (fs, 512, { { "globalMix", 50.0f } });
-    Rig plain (fs, 512, { { "globalMix", 50.0f } });
-    flipped.set ("wetPolarity", 1.0f);
+    ChainSettings halfMix;
+    halfMix.wetShare = 0.5f;
+    ChainRig flipped (fs, 512, halfMix);
+    ChainRig plain (fs, 512, halfMix);
+    flipped.settings.polarityInverted = true;
     const auto out = flipped.render (input);
     const auto ref = plain.render (input);
 
@@ -307,22 +248,29 @@ TEST (Polarity, FlipRampsTheWetSignalThroughSilence)
 // the wet path does.
 TEST (Mix, BypassAndZeroMixGiveTheDryInputAfterTheFade)
 {
-    const struct { const char* id; float value; double fs; int fade; } cases[] = {
-        { "bypassOn", 1.0f, 44100.0, 1322 },
-        { "globalMix", 0.0f, 44100.0, 1322 },
-        { "bypassOn", 1.0f, 48000.0, 1439 },
-        { "globalMix", 0.0f, 48000.0, 1439 },
+    const struct { bool bypass; double fs; int fade; } cases[] = {
+        { true, 44100.0, 1322 }, { false, 44100.0, 1322 }, { true, 48000.0, 1439 }, { false, 48000.0, 1439 },
     };
 
-    const ParameterList busyWetPath = { { "zevraDrive", 10.0f }, { "outputGain", 9.0f }, { "limiterButton", 2.0f },
-                                        { "msDelayForPhase", 3.0f }, { "wetPolarity", 1.0f }, { "hpfHz", 500.0f } };
+    ChainSettings busyWetPath;
+    busyWetPath.drive = 10.0f;
+    busyWetPath.outputGainDb = 9.0f;
+    busyWetPath.limiterMode = 2;
+    busyWetPath.phaseDelayMs = 3.0f;
+    busyWetPath.polarityInverted = true;
+    busyWetPath.highPassHz = 500.0f;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.fs) + " Hz");
+        SCOPED_TRACE (juce::String (c.bypass ? "bypass" : "mix 0 %") + " at " + juce::String (c.fs) + " Hz");
         auto input = makeNoise (2, 6000, 0.5f);
-        Rig rig (c.fs, 512, busyWetPath);
-        rig.set (c.id, c.value);
+        ChainRig rig (c.fs, 512, busyWetPath);
+
+        if (c.bypass)
+            rig.settings.bypassed = true;
+        else
+            rig.settings.wetShare = 0.0f;
+
         const auto out = rig.render (input, 500);
 
         EXPECT_NE (out.getSample (0, c.fade - 2), input.getSample (0, c.fade - 2)) << "still fading";

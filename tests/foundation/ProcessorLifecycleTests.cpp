@@ -43,8 +43,8 @@ TEST_F (ProcessorFixture, ConstructionLeavesTheDocumentedStartingState)
     EXPECT_EQ (p.rawDrive, p.apvts.getRawParameterValue ("zevraDrive"));
     EXPECT_EQ (p.rawMix, p.apvts.getRawParameterValue ("globalMix"));
     EXPECT_FALSE (p.isPrepared);
-    EXPECT_EQ (p.preparedMaxBlockSize, 0);
-    EXPECT_EQ (p.limiterMode, -1);
+    EXPECT_EQ (p.chain.preparedMaxBlockSize, 0);
+    EXPECT_EQ (p.chain.limiter.limiterMode, -1);
     EXPECT_EQ (p.timerRateHz, 0);
     EXPECT_FALSE (p.isTimerRunning());
     EXPECT_FALSE (p.timerUpdatePending.load());
@@ -70,8 +70,8 @@ TEST (ProcessorConstruction, PostsOneUpdateThatLeavesTheTimerStopped)
 
 TEST (ProcessorPrepare, SmoothingStepsUseTheSinglePrecisionConstant)
 {
-    EXPECT_EQ (PedalsZevraAudioProcessor::smoothingSteps (44100.0), 1322);
-    EXPECT_EQ (PedalsZevraAudioProcessor::smoothingSteps (48000.0), 1439);
+    EXPECT_EQ (smoothingSteps (44100.0), 1322);
+    EXPECT_EQ (smoothingSteps (48000.0), 1439);
 }
 
 TEST_F (ProcessorFixture, PrepareReplacesUnusableRatesAndBlocks)
@@ -104,14 +104,14 @@ TEST_F (ProcessorFixture, PrepareReplacesUnusableRatesAndBlocks)
         p.prepareToPlay (c.rate, c.block);
 
         EXPECT_TRUE (p.isPrepared);
-        EXPECT_EQ (p.preparedMaxBlockSize, c.expectedBlock);
+        EXPECT_EQ (p.chain.preparedMaxBlockSize, c.expectedBlock);
         EXPECT_EQ (p.playHeadPollInterval, c.expectedPollInterval);
         EXPECT_EQ (p.playHeadPollCountdown, 0);
-        EXPECT_EQ (p.maxPhaseDelaySamples, c.expectedMaxDelay);
-        EXPECT_FLOAT_EQ (p.lastLpfCutoff, c.expectedLpf);
-        EXPECT_FLOAT_EQ (p.lastHpfCutoff, 10.0f);
-        EXPECT_EQ (rampLength (p.mixSmoother), c.expectedRamp);
-        EXPECT_EQ (rampLength (p.hpfSmoother), c.expectedRamp);
+        EXPECT_EQ (p.chain.phaseDelay.maxPhaseDelaySamples, c.expectedMaxDelay);
+        EXPECT_FLOAT_EQ (p.chain.filters.lastLpfCutoff, c.expectedLpf);
+        EXPECT_FLOAT_EQ (p.chain.filters.lastHpfCutoff, 10.0f);
+        EXPECT_EQ (rampLength (p.chain.mix.mixSmoother), c.expectedRamp);
+        EXPECT_EQ (rampLength (p.chain.filters.hpfSmoother), c.expectedRamp);
     }
 }
 
@@ -134,24 +134,24 @@ TEST_F (ProcessorFixture, PrepareDerivesEveryValueFromTheCurrentParameters)
     set ("hpfHz", 250.0f);
     p.prepareToPlay (44100.0, 512);
 
-    EXPECT_EQ (p.limiterMode, 2);
-    EXPECT_FLOAT_EQ (p.limiterReleaseCoeff, std::exp (-1.0f / (44100.0f * 0.01f)));   // "Aggro": 10 ms
-    EXPECT_EQ (p.dualMono, 1);
-    EXPECT_TRUE (p.filtersPostPedal);
-    EXPECT_FLOAT_EQ (p.placementSmoother.getCurrentValue(), 1.0f);
-    EXPECT_FLOAT_EQ (p.bypassSmoother.getCurrentValue(), 0.0f);
-    EXPECT_FLOAT_EQ (p.mixSmoother.getCurrentValue(), 0.25f);
-    EXPECT_FLOAT_EQ (p.phaseDelaySmoother.getCurrentValue(), 264.6f);   // 6 ms at 44.1 kHz
-    EXPECT_NEAR (p.hpfSmoother.getCurrentValue(), 250.0f, 0.01f);
-    EXPECT_EQ (p.dryBuffer.getNumChannels(), 2);
-    EXPECT_EQ (p.dryBuffer.getNumSamples(), 128);
-    EXPECT_EQ (p.preChainBuffer.getNumSamples(), 128);
-    EXPECT_EQ (p.postChainBuffer.getNumSamples(), 128);
+    EXPECT_EQ (p.chain.limiter.limiterMode, 2);
+    EXPECT_FLOAT_EQ (p.chain.limiter.limiterReleaseCoeff, std::exp (-1.0f / (44100.0f * 0.01f)));   // "Aggro": 10 ms
+    EXPECT_EQ (p.chain.limiter.dualMono, 1);
+    EXPECT_TRUE (p.chain.filters.filtersPostPedal);
+    EXPECT_FLOAT_EQ (p.chain.filters.placementSmoother.getCurrentValue(), 1.0f);
+    EXPECT_FLOAT_EQ (p.chain.mix.bypassSmoother.getCurrentValue(), 0.0f);
+    EXPECT_FLOAT_EQ (p.chain.mix.mixSmoother.getCurrentValue(), 0.25f);
+    EXPECT_FLOAT_EQ (p.chain.phaseDelay.phaseDelaySmoother.getCurrentValue(), 264.6f);   // 6 ms at 44.1 kHz
+    EXPECT_NEAR (p.chain.filters.hpfSmoother.getCurrentValue(), 250.0f, 0.01f);
+    EXPECT_EQ (p.chain.mix.dryBuffer.getNumChannels(), 2);
+    EXPECT_EQ (p.chain.mix.dryBuffer.getNumSamples(), 128);
+    EXPECT_EQ (p.chain.filters.preChainBuffer.getNumSamples(), 128);
+    EXPECT_EQ (p.chain.filters.postChainBuffer.getNumSamples(), 128);
 
     set ("limiterButton", 1.0f);
     p.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p.limiterMode, 1);
-    EXPECT_FLOAT_EQ (p.limiterReleaseCoeff, std::exp (-1.0f / (44100.0f * 0.15f)));  // "Safe": 150 ms
+    EXPECT_EQ (p.chain.limiter.limiterMode, 1);
+    EXPECT_FLOAT_EQ (p.chain.limiter.limiterReleaseCoeff, std::exp (-1.0f / (44100.0f * 0.15f)));  // "Safe": 150 ms
 }
 
 TEST_F (ProcessorFixture, ReleaseResourcesOnlyMarksUnprepared)
@@ -162,7 +162,7 @@ TEST_F (ProcessorFixture, ReleaseResourcesOnlyMarksUnprepared)
 
     p.releaseResources();
     EXPECT_FALSE (p.isPrepared);
-    EXPECT_EQ (p.preparedMaxBlockSize, 256);
+    EXPECT_EQ (p.chain.preparedMaxBlockSize, 256);
 
     p.prepareToPlay (48000.0, 256);
     EXPECT_TRUE (p.isPrepared);

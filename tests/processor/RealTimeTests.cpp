@@ -6,7 +6,7 @@
 // directly, so outside sanitizer builds the malloc family is counted too; a sanitizer
 // runtime owns malloc, and there only operator new and delete are seen.
 
-#include "EngineRig.h"
+#include "ProcessorRig.h"
 
 #include <cstdlib>
 #include <new>

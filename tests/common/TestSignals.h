@@ -1,104 +1,13 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-#include "plugin/PluginProcessor.h"
-
+#include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <memory>
-#include <utility>
-#include <vector>
 
+/** Test signals and measurements shared by the engine and processor tests. */
 namespace engine_test
 {
-    using ParameterList = std::vector<std::pair<const char*, float>>;
-
-    /** Every parameter at its default, so a test does not depend on whatever preset the
-        preset folder happens to hold. */
-    inline ParameterList defaultParameters()
-    {
-        return { { "bypassOn", 0.0f }, { "inputGain", 0.0f }, { "outputGain", 0.0f },
-                 { "zevraDrive", 5.0f }, { "zevraSwitch", 0.0f }, { "zevraLevel", 0.0f },
-                 { "limiterButton", 0.0f }, { "channelMode", 0.0f }, { "hpfHz", 10.0f },
-                 { "lpfHz", 20000.0f }, { "filterButton", 0.0f }, { "wetPolarity", 0.0f },
-                 { "msDelayForPhase", 0.0f }, { "globalMix", 100.0f } };
-    }
-
-    /** A processor driven the way a host drives it: rate and block size first, then
-        prepareToPlay, then blocks of audio. */
-    class Rig
-    {
-    public:
-        explicit Rig (double sampleRateIn = 44100.0, int maxBlockIn = 512, const ParameterList& settings = {},
-                      bool settled = true)
-            : sampleRate (sampleRateIn), maxBlock (maxBlockIn)
-        {
-            processor = std::make_unique<PedalsZevraAudioProcessor>();
-            processor->handleUpdateNowIfNeeded();
-
-            for (const auto& [id, value] : defaultParameters())
-                set (id, value);
-
-            for (const auto& [id, value] : settings)
-                set (id, value);
-
-            if (settled)
-                prepareSettled();
-            else
-                prepareOnce();
-        }
-
-        /** Sets a parameter to a real (not normalised) value, as the host or editor would. */
-        void set (const char* id, float value)
-        {
-            auto* parameter = processor->apvts.getParameter (id);
-            ASSERT_NE (parameter, nullptr) << id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        /** Prepares twice: a fresh gain stage fades in from silence after the first
-            preparation, the second one starts every ramp where it ends. */
-        void prepareSettled()
-        {
-            prepareOnce();
-            processor->prepareToPlay (sampleRate, maxBlock);
-        }
-
-        /** Prepares the way a host does the first time: the wet gains start from silence. */
-        void prepareOnce()
-        {
-            processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
-            processor->prepareToPlay (sampleRate, maxBlock);
-        }
-
-        /** Processes buffer in place, in host blocks of blockSize samples. */
-        void process (juce::AudioBuffer<float>& buffer, int blockSize = 512)
-        {
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-            {
-                const int len = std::min (blockSize, buffer.getNumSamples() - start);
-                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, len);
-                processor->processBlock (view, midi);
-            }
-        }
-
-        juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize = 512)
-        {
-            juce::AudioBuffer<float> output (input);
-            process (output, blockSize);
-            return output;
-        }
-
-        PedalsZevraAudioProcessor* operator->() const { return processor.get(); }
-
-        double sampleRate;
-        int maxBlock;
-        std::unique_ptr<PedalsZevraAudioProcessor> processor;
-    };
-
     inline juce::AudioBuffer<float> makeSine (int channels, int numSamples, double sampleRate, double hz, float amplitude)
     {
         juce::AudioBuffer<float> buffer (channels, numSamples);
