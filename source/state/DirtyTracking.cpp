@@ -5,20 +5,27 @@
 #include <limits>
 
 //==============================================================================
-juce::String formatForComparison (const juce::String& parameterId, float realValue)
+juce::int64 comparisonKey (const juce::String& parameterId, float realValue) noexcept
 {
-    // Plain literals: this runs in the tracking listener, possibly on the audio thread.
+    // Plain literals and integer arithmetic: this runs in the tracking listener, often on
+    // the audio thread, where nothing may touch the heap.
     static constexpr const char* wholeNumberIds[] = { "hpfHz", "lpfHz", "globalMix", "limiterButton",
                                                       "filterButton", "wetPolarity", "channelMode", "zevraSwitch" };
 
     for (auto* id : wholeNumberIds)
         if (parameterId == id)
-            return juce::String (juce::roundToInt (realValue));
+            return juce::roundToInt (realValue);
 
-    auto text = juce::String ((double) realValue, 2);
+    // Hundredths, rounded as two-decimal fixed-point text rounds: to nearest, ties to even
+    // on the exact binary value. A float times 100 needs at most 29 significant bits, so the
+    // product below is exact and nearbyint sees the true value. Text that read "-0.00"
+    // counted as "0.00"; integer zero has one sign, so both land on key 0.
+    const auto hundredths = std::nearbyint ((double) realValue * 100.0);
 
-    // A value a hair below zero would print "-0.00" and count as a change from "0.00".
-    return text == "-0.00" ? juce::String ("0.00") : text;
+    if (! std::isfinite (hundredths))
+        return 0;
+
+    return (juce::int64) juce::jlimit (-1.0e15, 1.0e15, hundredths);
 }
 
 int readLeadingInteger (const juce::String& text) noexcept
@@ -62,8 +69,8 @@ bool PedalsZevraAudioProcessor::matchesBaseline (juce::AudioProcessorValueTreeSt
     if (auto* parameter = tree.getParameter (parameterId))
     {
         const auto& range = parameter->getNormalisableRange();
-        return formatForComparison (parameterId, range.convertFrom0to1 (currentNormalised))
-            == formatForComparison (parameterId, range.convertFrom0to1 (baselineNormalised));
+        return comparisonKey (parameterId, range.convertFrom0to1 (currentNormalised))
+            == comparisonKey (parameterId, range.convertFrom0to1 (baselineNormalised));
     }
 
     return std::abs (currentNormalised - baselineNormalised) <= 1.0e-6f;
