@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "state/SlotBank.h"
 #include "state/SlotHelpers.h"
 
 #include <cmath>
@@ -55,7 +55,7 @@ int readLeadingInteger (const juce::String& text) noexcept
 }
 
 //==============================================================================
-float PedalsZevraAudioProcessor::clampNormalised (float value)
+float SlotBank::clampNormalised (float value)
 {
     if (! std::isfinite (value) || value < 0.0f)
         return 0.0f;
@@ -63,7 +63,7 @@ float PedalsZevraAudioProcessor::clampNormalised (float value)
     return value > 1.0f ? 1.0f : value;
 }
 
-bool PedalsZevraAudioProcessor::matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+bool SlotBank::matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
                                                  float currentNormalised, float baselineNormalised)
 {
     if (auto* parameter = tree.getParameter (parameterId))
@@ -77,12 +77,12 @@ bool PedalsZevraAudioProcessor::matchesBaseline (juce::AudioProcessorValueTreeSt
 }
 
 //==============================================================================
-juce::uint32 PedalsZevraAudioProcessor::trackingNow() const noexcept
+juce::uint32 SlotBank::trackingNow() const noexcept
 {
     return trackingClock != nullptr ? trackingClock() : juce::Time::getMillisecondCounter();
 }
 
-void PedalsZevraAudioProcessor::raiseTrackingDeadline (juce::uint32 target) noexcept
+void SlotBank::raiseTrackingDeadline (juce::uint32 target) noexcept
 {
     // The counter wraps after 2^32 ms, so "later" is judged on the signed difference.
     auto current = trackingDeadlineMs.load (std::memory_order_relaxed);
@@ -94,20 +94,20 @@ void PedalsZevraAudioProcessor::raiseTrackingDeadline (juce::uint32 target) noex
     }
 }
 
-bool PedalsZevraAudioProcessor::isTrackingWindowOpen() const noexcept
+bool SlotBank::isTrackingWindowOpen() const noexcept
 {
     const auto deadline = trackingDeadlineMs.load (std::memory_order_relaxed);
     return deadline != 0 && (juce::int32) (deadline - trackingNow()) > 0;
 }
 
-void PedalsZevraAudioProcessor::suppressChangeTracking (int milliseconds)
+void SlotBank::suppressChangeTracking (int milliseconds)
 {
     const auto now = trackingNow();
     raiseTrackingDeadline (milliseconds <= 0 ? now : now + (juce::uint32) milliseconds);
 }
 
 //==============================================================================
-void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const juce::String& parameterID, float newValue)
+void SlotBank::TrackedParamListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (owner.isLoadingState.load (std::memory_order_relaxed)
          || owner.trackingSuppressCount.load() > 0
@@ -152,7 +152,7 @@ void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const ju
     }
 }
 
-void PedalsZevraAudioProcessor::recomputeDirtyMask (int slot)
+void SlotBank::recomputeDirtyMask (int slot)
 {
     slot = juce::jlimit (0, 1, slot);
 

@@ -30,10 +30,10 @@ protected:
     void takeBaseline()
     {
         processor->captureBaselineFromLive (0);
-        processor->slotDirtyMask[0].store (0);
+        processor->slotBank.slotDirtyMask[0].store (0);
     }
 
-    int mask (int slot = 0) const    { return processor->slotDirtyMask[slot].load(); }
+    int mask (int slot = 0) const    { return processor->slotBank.slotDirtyMask[slot].load(); }
 };
 
 TEST (DirtyTrackingOrder, BitOrderOfTrackedParameters)
@@ -163,13 +163,13 @@ TEST (DirtyTrackingFormat, ClampNormalised)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (PedalsZevraAudioProcessor::clampNormalised (c.in), c.out) << c.in;
+        EXPECT_EQ (SlotBank::clampNormalised (c.in), c.out) << c.in;
 }
 
 TEST_F (DirtyTracking, MatchesBaselineUnknownIdUsesATolerance)
 {
-    EXPECT_TRUE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.5000005f));
-    EXPECT_FALSE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.50001f));
+    EXPECT_TRUE (SlotBank::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.5000005f));
+    EXPECT_FALSE (SlotBank::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.50001f));
 }
 
 TEST_F (DirtyTracking, ChangesCountOnlyAtDisplayPrecision)
@@ -225,22 +225,22 @@ TEST_F (DirtyTracking, BypassNeverChangesAMask)
 TEST_F (DirtyTracking, OnlyTheActiveSlotWithAValidBaselineIsTracked)
 {
     takeBaseline();
-    processor->slotBaselineValid[1].store (false);
+    processor->slotBank.slotBaselineValid[1].store (false);
 
     set ("globalMix", 50.0f);
     EXPECT_EQ (mask (0), 1 << bitOf ("globalMix"));
     EXPECT_EQ (mask (1), 0);
 
-    processor->slotBaselineValid[0].store (false);
-    processor->slotDirtyMask[0].store (0);
+    processor->slotBank.slotBaselineValid[0].store (false);
+    processor->slotBank.slotDirtyMask[0].store (0);
     set ("globalMix", 40.0f);
     EXPECT_EQ (mask (0), 0);
 }
 
 TEST_F (DirtyTracking, RecomputeOnInvalidBaselineChangesNothing)
 {
-    processor->slotBaselineValid[1].store (false);
-    processor->slotDirtyMask[1].store (6);
+    processor->slotBank.slotBaselineValid[1].store (false);
+    processor->slotBank.slotDirtyMask[1].store (6);
     processor->pendingChangeFlags.store (0);
 
     processor->recomputeDirtyMask (1);
@@ -265,11 +265,11 @@ TEST_F (DirtyTracking, RecomputeComparesEveryTrackedParameter)
 TEST_F (DirtyTracking, SuppressionCounterIgnoresChanges)
 {
     takeBaseline();
-    processor->trackingSuppressCount.fetch_add (1);
+    processor->slotBank.trackingSuppressCount.fetch_add (1);
     set ("zevraDrive", 9.0f);
     EXPECT_EQ (mask(), 0);
 
-    processor->trackingSuppressCount.fetch_sub (1);
+    processor->slotBank.trackingSuppressCount.fetch_sub (1);
     set ("zevraDrive", 8.0f);
     EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
 }
@@ -289,7 +289,7 @@ TEST_F (DirtyTracking, WindowsOnTheWrappingMillisecondCounter)
     for (const auto& c : cases)
     {
         takeBaseline();
-        processor->trackingDeadlineMs.store (0);
+        processor->slotBank.trackingDeadlineMs.store (0);
         FakeClock::now().store (c.now);
         processor->suppressChangeTracking (c.openFor);
 
@@ -308,7 +308,7 @@ TEST_F (DirtyTracking, ClearedDeadlineIgnoresNothingAboveTwoToThe31)
 {
     takeBaseline();
     FakeClock::now().store (0x90000000u);
-    processor->trackingDeadlineMs.store (0);
+    processor->slotBank.trackingDeadlineMs.store (0);
 
     set ("zevraDrive", 9.0f);
     EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
@@ -327,13 +327,13 @@ TEST_F (DirtyTracking, WindowRuleOnlyMovesTheDeadlineLater)
 
     for (const auto& c : cases)
     {
-        processor->trackingDeadlineMs.store (c.deadline);
-        processor->raiseTrackingDeadline (c.target);
-        EXPECT_EQ (processor->trackingDeadlineMs.load(), c.expected) << c.deadline << " " << c.target;
+        processor->slotBank.trackingDeadlineMs.store (c.deadline);
+        processor->slotBank.raiseTrackingDeadline (c.target);
+        EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), c.expected) << c.deadline << " " << c.target;
     }
 
-    processor->trackingDeadlineMs.store (0);
+    processor->slotBank.trackingDeadlineMs.store (0);
     FakeClock::now().store (777);
     processor->suppressChangeTracking (-5);
-    EXPECT_EQ (processor->trackingDeadlineMs.load(), 777u);
+    EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), 777u);
 }
