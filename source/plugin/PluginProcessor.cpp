@@ -22,7 +22,8 @@ PedalsZevraAudioProcessor::PedalsZevraAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "ZEVRAParamsV1", createParameterLayout())
+      apvts (*this, nullptr, StateConstants::liveStateType, createParameterLayout()),
+      slotBank (apvts, *this, isLoadingState, kTrackedParameterIds)
 {
     rawInputGain       = apvts.getRawParameterValue (ParamIds::inputGain);
     rawDrive           = apvts.getRawParameterValue (ParamIds::zevraDrive);
@@ -45,21 +46,9 @@ PedalsZevraAudioProcessor::PedalsZevraAudioProcessor()
                         && rawFilterPlacement != nullptr && rawHpf != nullptr && rawLpf != nullptr
                         && rawPolarity != nullptr && rawPhaseDelay != nullptr && rawMix != nullptr;
 
-    for (int i = 0; i < kNumTrackedParameters; ++i)
-    {
-        trackedParamIds[i] = kTrackedParameterIds[i];
-        trackedParams[i] = apvts.getParameter (trackedParamIds[i]);
-    }
-
-    trackedParamListener = std::make_unique<TrackedParamListener> (*this);
-
-    for (auto& id : trackedParamIds)
-        if (apvts.getParameter (id) != nullptr)
-            apvts.addParameterListener (id, trackedParamListener.get());
-
     presetManager = std::make_unique<PresetManager> (apvts, "ZEVRA", &isLoadingState,
-                                                     [this] (int ms) { suppressChangeTracking (ms); },
-                                                     [this] (const juce::String& name) { handlePresetLoaded (name); });
+                                                     [this] (int ms) { slotBank.suppressChangeTracking (ms); },
+                                                     [this] (const juce::String& name) { slotBank.handlePresetLoaded (name); });
 
     const auto now = nowSeconds();
     lastAudioTime.store (now, std::memory_order_relaxed);
@@ -75,14 +64,6 @@ PedalsZevraAudioProcessor::~PedalsZevraAudioProcessor()
 {
     stopTimer();
     cancelPendingUpdate();
-
-    if (trackedParamListener != nullptr)
-    {
-        for (auto& id : trackedParamIds)
-            apvts.removeParameterListener (id, trackedParamListener.get());
-
-        trackedParamListener.reset();
-    }
 }
 
 //==============================================================================
@@ -124,17 +105,7 @@ void PedalsZevraAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     if (! allParametersPresent)
         return;
 
-    if (! inactiveSlotSeeded)
-    {
-        const juce::SpinLock::ScopedLockType lock (slotStateLock);
-
-        if (isStateA.load() && slotStateB.isEmpty())
-            captureLiveState (slotStateB);
-        else if (! isStateA.load() && slotStateA.isEmpty())
-            captureLiveState (slotStateA);
-
-        inactiveSlotSeeded = true;
-    }
+    slotBank.seedInactiveSlotOnce();
 
     inputMeterLevel.store (0.0f, std::memory_order_relaxed);
     outputMeterLevel.store (0.0f, std::memory_order_relaxed);

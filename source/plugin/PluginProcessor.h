@@ -11,22 +11,9 @@
 
 #include "plugin/Parameters.h"
 #include "engine/ZevraSignalChain.h"
+#include "state/SlotBank.h"
 
 class PresetManager;
-
-//==============================================================================
-/** Bits of the processor's pending-change word. */
-struct ChangeFlags
-{
-    enum : int
-    {
-        stateChanged    = 1,  // the parameter state was replaced
-        slotInfoChanged = 4   // a slot's dirty mask, preset path, baseline or metadata changed
-    };
-};
-
-/** Number of parameters whose changes mark a slot as modified (all but "bypassOn"). */
-constexpr int kNumTrackedParameters = 13;
 
 /** The tracked parameter IDs; their order is the bit order of dirty masks and of baselines. */
 extern const char* const kTrackedParameterIds[kNumTrackedParameters];
@@ -39,10 +26,10 @@ extern const char* const kTrackedParameterIds[kNumTrackedParameters];
 class PedalsZevraAudioProcessor : public juce::AudioProcessor,
                                   public juce::ChangeBroadcaster,
                                   public juce::Timer,
-                                  public juce::AsyncUpdater
+                                  public juce::AsyncUpdater,
+                                  public SlotBankOwner
 {
 public:
-    class TrackedParamListener;
 
     PedalsZevraAudioProcessor();
     ~PedalsZevraAudioProcessor() override;
@@ -77,8 +64,8 @@ public:
     //==============================================================================
     // Change notification and the processor timer.
     void raiseStateChanged();
-    void raiseChangeFlags (int flags);
-    void requestTimerUpdate();
+    void raiseChangeFlags (int flags) override;
+    void requestTimerUpdate() override;
     void handleAsyncUpdate() override;
     void updateTimerRate();
     void timerCallback() override;
@@ -91,43 +78,29 @@ public:
     void stampLastAudioTime();
 
     //==============================================================================
-    // Slot state blobs.
-    void captureLiveState (juce::MemoryBlock& destination);
-    bool isCompatibleStateBlob (const juce::MemoryBlock& blob) const;
-    bool applyStateBlob (const juce::MemoryBlock& blob);
-
-    // A/B slots and baselines.
-    void getSlotPresetNames (juce::String& presetA, juce::String& presetB) const;
-    void setSlotPresetNames (const juce::String& presetA, const juce::String& presetB);
-    void setSlotPresetName (int slot, const juce::String& path);
-    void selectSlotA();
-    void selectSlotB();
-    bool copySlot (int from, int to);
-    bool resetSlotToDefault (int slot);
-    bool storeSlotState (int slot, const juce::MemoryBlock& blob);
-    bool getSlotState (int slot, juce::MemoryBlock& destination) const;
-    void getSlotBaseline (int slot, std::vector<float>& destination) const;
+    // Slot operations: the slot bank's, offered here so the editor and the host need
+    // only the processor.
+    void captureLiveState (juce::MemoryBlock& destination)                   { slotBank.captureLiveState (destination); }
+    bool isCompatibleStateBlob (const juce::MemoryBlock& blob) const         { return slotBank.isCompatibleStateBlob (blob); }
+    bool applyStateBlob (const juce::MemoryBlock& blob)                      { return slotBank.applyStateBlob (blob); }
+    void getSlotPresetNames (juce::String& presetA, juce::String& presetB) const { slotBank.getSlotPresetNames (presetA, presetB); }
+    void setSlotPresetNames (const juce::String& presetA, const juce::String& presetB) { slotBank.setSlotPresetNames (presetA, presetB); }
+    void setSlotPresetName (int slot, const juce::String& path)              { slotBank.setSlotPresetName (slot, path); }
+    void selectSlotA()                                                       { slotBank.selectSlotA(); }
+    void selectSlotB()                                                       { slotBank.selectSlotB(); }
+    bool copySlot (int from, int to)                                         { return slotBank.copySlot (from, to); }
+    bool resetSlotToDefault (int slot)                                       { return slotBank.resetSlotToDefault (slot); }
+    bool storeSlotState (int slot, const juce::MemoryBlock& blob)            { return slotBank.storeSlotState (slot, blob); }
+    bool getSlotState (int slot, juce::MemoryBlock& destination) const       { return slotBank.getSlotState (slot, destination); }
+    void getSlotBaseline (int slot, std::vector<float>& destination) const   { slotBank.getSlotBaseline (slot, destination); }
     void setSlotMeta (int slot, const juce::String& path, bool modified, bool baselineValid,
-                      const std::vector<float>& baseline);
-    void ensureSlotBaseline (int slot);
-    void captureBaselineFromLive (int slot);
-    void markSlotPresetLoaded (int slot, const juce::String& path);
-    void handlePresetLoaded (const juce::String& displayName);
-
-    // Dirty tracking.
-    void suppressChangeTracking (int milliseconds);
-    void recomputeDirtyMask (int slot);
-    static bool matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
-                                 float currentNormalised, float baselineNormalised);
-    static float clampNormalised (float value);
-
-    // Helpers shared by the slot, chunk and tracking code.
-    bool runBlobApplySteps (const juce::MemoryBlock& blob);
-    juce::ValueTree parseStateBlob (const juce::MemoryBlock& blob) const;
-    void selectSlot (int slot);
-    void raiseTrackingDeadline (juce::uint32 target) noexcept;
-    bool isTrackingWindowOpen() const noexcept;
-    juce::uint32 trackingNow() const noexcept;
+                      const std::vector<float>& baseline)                    { slotBank.setSlotMeta (slot, path, modified, baselineValid, baseline); }
+    void ensureSlotBaseline (int slot)                                       { slotBank.ensureSlotBaseline (slot); }
+    void captureBaselineFromLive (int slot)                                  { slotBank.captureBaselineFromLive (slot); }
+    void markSlotPresetLoaded (int slot, const juce::String& path)           { slotBank.markSlotPresetLoaded (slot, path); }
+    void handlePresetLoaded (const juce::String& displayName)                { slotBank.handlePresetLoaded (displayName); }
+    void suppressChangeTracking (int milliseconds)                           { slotBank.suppressChangeTracking (milliseconds); }
+    void recomputeDirtyMask (int slot)                                       { slotBank.recomputeDirtyMask (slot); }
 
     //==============================================================================
     // What the editor reads and calls. The editor goes through these functions only,
@@ -136,11 +109,11 @@ public:
     PresetManager* getPresetManager() noexcept                         { return presetManager.get(); }
 
     /** True while slot A is live. */
-    bool isSlotALive() const noexcept                  { return isStateA.load (std::memory_order_relaxed); }
+    bool isSlotALive() const noexcept                  { return slotBank.isStateA.load (std::memory_order_relaxed); }
     /** Counts applied host states; the editor re-reads everything when it changes. */
-    int getStateGeneration() const noexcept            { return stateGeneration.load (std::memory_order_relaxed); }
-    int getSlotDirtyMask (int slot) const noexcept     { return slotDirtyMask[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
-    bool isSlotBaselineValid (int slot) const noexcept { return slotBaselineValid[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
+    int getStateGeneration() const noexcept            { return slotBank.stateGeneration.load (std::memory_order_relaxed); }
+    int getSlotDirtyMask (int slot) const noexcept     { return slotBank.slotDirtyMask[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
+    bool isSlotBaselineValid (int slot) const noexcept { return slotBank.slotBaselineValid[juce::jlimit (0, 1, slot)].load (std::memory_order_relaxed); }
     bool areShortcutsEnabled() const noexcept          { return uiShortcutsEnabled.load (std::memory_order_relaxed); }
     void setShortcutsEnabled (bool enabled) noexcept   { uiShortcutsEnabled.store (enabled, std::memory_order_relaxed); }
     float getInputMeterPosition() const noexcept       { return inputMeterPosition.load (std::memory_order_relaxed); }
@@ -173,31 +146,9 @@ public:
     std::atomic<double> lastAudioTime { 0.0 };
     std::atomic<double> lastMeterDecayTime { 0.0 };
 
-    // Serialises whole slot operations (switch, store, chunk read and write) between
-    // the message thread and the host's state thread; taken before either spin lock.
-    juce::CriticalSection slotOperationLock;
-
-    juce::SpinLock slotStateLock;
-    juce::MemoryBlock slotStateA, slotStateB;
-    std::atomic<bool> isStateA { true };
-    bool inactiveSlotSeeded = false;
     std::atomic<bool> isLoadingState { false };
-    std::atomic<int> stateGeneration { 0 };
-
-    juce::SpinLock slotNameLock;
-    juce::String slotPresetA { "Factory/Default" }, slotPresetB { "Factory/Default" };
     std::atomic<bool> uiShortcutsEnabled { true };
-    std::atomic<float> slotBaseline[2][kNumTrackedParameters] {};
-    std::atomic<int> slotDirtyMask[2] { { 0 }, { 0 } };
-    std::atomic<bool> slotBaselineValid[2] { { false }, { false } };
-    juce::RangedAudioParameter* trackedParams[kNumTrackedParameters] {};
-    juce::String trackedParamIds[kNumTrackedParameters];
-    std::unique_ptr<TrackedParamListener> trackedParamListener;
-    std::atomic<juce::uint32> trackingDeadlineMs { 0 };
-    std::atomic<int> trackingSuppressCount { 0 };
-
-    /** The millisecond counter the tracking windows are timed with (tests replace it). */
-    juce::uint32 (*trackingClock)() = juce::Time::getMillisecondCounter;
+    SlotBank slotBank;
 
     std::atomic<int> pendingChangeFlags { 0 };
     std::atomic<bool> timerUpdatePending { false };
@@ -216,19 +167,4 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalsZevraAudioProcessor)
-};
-
-//==============================================================================
-/** Watches the tracked parameters and keeps the live slot's dirty mask up to date. */
-class PedalsZevraAudioProcessor::TrackedParamListener : public juce::AudioProcessorValueTreeState::Listener
-{
-public:
-    explicit TrackedParamListener (PedalsZevraAudioProcessor& ownerIn) : owner (ownerIn) {}
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
-private:
-    PedalsZevraAudioProcessor& owner;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackedParamListener)
 };

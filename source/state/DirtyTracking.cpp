@@ -1,24 +1,31 @@
-#include "plugin/PluginProcessor.h"
+#include "state/SlotBank.h"
 #include "state/SlotHelpers.h"
 
 #include <cmath>
 #include <limits>
 
 //==============================================================================
-juce::String formatForComparison (const juce::String& parameterId, float realValue)
+juce::int64 comparisonKey (const juce::String& parameterId, float realValue) noexcept
 {
-    // Plain literals: this runs in the tracking listener, possibly on the audio thread.
+    // Plain literals and integer arithmetic: this runs in the tracking listener, often on
+    // the audio thread, where nothing may touch the heap.
     static constexpr const char* wholeNumberIds[] = { "hpfHz", "lpfHz", "globalMix", "limiterButton",
                                                       "filterButton", "wetPolarity", "channelMode", "zevraSwitch" };
 
     for (auto* id : wholeNumberIds)
         if (parameterId == id)
-            return juce::String (juce::roundToInt (realValue));
+            return juce::roundToInt (realValue);
 
-    auto text = juce::String ((double) realValue, 2);
+    // Hundredths, rounded as two-decimal fixed-point text rounds: to nearest, ties to even
+    // on the exact binary value. A float times 100 needs at most 29 significant bits, so the
+    // product below is exact and nearbyint sees the true value. Text that read "-0.00"
+    // counted as "0.00"; integer zero has one sign, so both land on key 0.
+    const auto hundredths = std::nearbyint ((double) realValue * 100.0);
 
-    // A value a hair below zero would print "-0.00" and count as a change from "0.00".
-    return text == "-0.00" ? juce::String ("0.00") : text;
+    if (! std::isfinite (hundredths))
+        return 0;
+
+    return (juce::int64) juce::jlimit (-1.0e15, 1.0e15, hundredths);
 }
 
 int readLeadingInteger (const juce::String& text) noexcept
@@ -48,7 +55,7 @@ int readLeadingInteger (const juce::String& text) noexcept
 }
 
 //==============================================================================
-float PedalsZevraAudioProcessor::clampNormalised (float value)
+float SlotBank::clampNormalised (float value)
 {
     if (! std::isfinite (value) || value < 0.0f)
         return 0.0f;
@@ -56,26 +63,26 @@ float PedalsZevraAudioProcessor::clampNormalised (float value)
     return value > 1.0f ? 1.0f : value;
 }
 
-bool PedalsZevraAudioProcessor::matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+bool SlotBank::matchesBaseline (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
                                                  float currentNormalised, float baselineNormalised)
 {
     if (auto* parameter = tree.getParameter (parameterId))
     {
         const auto& range = parameter->getNormalisableRange();
-        return formatForComparison (parameterId, range.convertFrom0to1 (currentNormalised))
-            == formatForComparison (parameterId, range.convertFrom0to1 (baselineNormalised));
+        return comparisonKey (parameterId, range.convertFrom0to1 (currentNormalised))
+            == comparisonKey (parameterId, range.convertFrom0to1 (baselineNormalised));
     }
 
     return std::abs (currentNormalised - baselineNormalised) <= 1.0e-6f;
 }
 
 //==============================================================================
-juce::uint32 PedalsZevraAudioProcessor::trackingNow() const noexcept
+juce::uint32 SlotBank::trackingNow() const noexcept
 {
     return trackingClock != nullptr ? trackingClock() : juce::Time::getMillisecondCounter();
 }
 
-void PedalsZevraAudioProcessor::raiseTrackingDeadline (juce::uint32 target) noexcept
+void SlotBank::raiseTrackingDeadline (juce::uint32 target) noexcept
 {
     // The counter wraps after 2^32 ms, so "later" is judged on the signed difference.
     auto current = trackingDeadlineMs.load (std::memory_order_relaxed);
@@ -87,20 +94,20 @@ void PedalsZevraAudioProcessor::raiseTrackingDeadline (juce::uint32 target) noex
     }
 }
 
-bool PedalsZevraAudioProcessor::isTrackingWindowOpen() const noexcept
+bool SlotBank::isTrackingWindowOpen() const noexcept
 {
     const auto deadline = trackingDeadlineMs.load (std::memory_order_relaxed);
     return deadline != 0 && (juce::int32) (deadline - trackingNow()) > 0;
 }
 
-void PedalsZevraAudioProcessor::suppressChangeTracking (int milliseconds)
+void SlotBank::suppressChangeTracking (int milliseconds)
 {
     const auto now = trackingNow();
     raiseTrackingDeadline (milliseconds <= 0 ? now : now + (juce::uint32) milliseconds);
 }
 
 //==============================================================================
-void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const juce::String& parameterID, float newValue)
+void SlotBank::TrackedParamListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (owner.isLoadingState.load (std::memory_order_relaxed)
          || owner.trackingSuppressCount.load() > 0
@@ -145,7 +152,7 @@ void PedalsZevraAudioProcessor::TrackedParamListener::parameterChanged (const ju
     }
 }
 
-void PedalsZevraAudioProcessor::recomputeDirtyMask (int slot)
+void SlotBank::recomputeDirtyMask (int slot)
 {
     slot = juce::jlimit (0, 1, slot);
 

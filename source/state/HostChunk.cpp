@@ -88,9 +88,9 @@ void PedalsZevraAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     {
         // Waits for a slot switch or chunk read in progress, so the blobs, isStateA and
         // the live parameters written below belong together.
-        const juce::ScopedLock operation (slotOperationLock);
+        const juce::ScopedLock operation (slotBank.slotOperationLock);
 
-        const bool liveIsA = isStateA.load();
+        const bool liveIsA = slotBank.isStateA.load();
 
         juce::XmlElement root ("ZEVRAStateV1");
         root.setAttribute ("isStateA", liveIsA ? "1" : "0");
@@ -99,7 +99,7 @@ void PedalsZevraAudioProcessor::getStateInformation (juce::MemoryBlock& destData
                            rawBypass != nullptr && rawBypass->load (std::memory_order_relaxed) > 0.5f ? "1" : "0");
 
         juce::String pathA, pathB;
-        getSlotPresetNames (pathA, pathB);
+        slotBank.getSlotPresetNames (pathA, pathB);
         root.setAttribute ("slotPresetA", pathA);
         root.setAttribute ("slotPresetB", pathB);
 
@@ -111,28 +111,28 @@ void PedalsZevraAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
             juce::String path;
             {
-                const juce::SpinLock::ScopedLockType lock (slotNameLock);
-                path = slot == 0 ? slotPresetA : slotPresetB;
+                const juce::SpinLock::ScopedLockType lock (slotBank.slotNameLock);
+                path = slot == 0 ? slotBank.slotPresetA : slotBank.slotPresetB;
             }
 
             element->setAttribute ("presetPath", path);
-            element->setAttribute ("dirtyMask", juce::String (slotDirtyMask[slot].load()));
-            element->setAttribute ("baseline", baselineText (slotBaseline[slot]));
-            element->setAttribute ("baselineValid", slotBaselineValid[slot].load() ? "1" : "0");
+            element->setAttribute ("dirtyMask", juce::String (slotBank.slotDirtyMask[slot].load()));
+            element->setAttribute ("baseline", baselineText (slotBank.slotBaseline[slot]));
+            element->setAttribute ("baselineValid", slotBank.slotBaselineValid[slot].load() ? "1" : "0");
         }
 
         juce::String textA, textB;
 
         {
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
+            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
 
             // A preset being applied right now is half in the tree; the stored blob is
             // the last consistent state of the live slot.
             if (! isLoadingState.load (std::memory_order_relaxed))
-                captureLiveState (liveIsA ? slotStateA : slotStateB);
+                slotBank.captureLiveState (liveIsA ? slotBank.slotStateA : slotBank.slotStateB);
 
-            textA = slotStateA.toBase64Encoding();
-            textB = slotStateB.toBase64Encoding();
+            textA = slotBank.slotStateA.toBase64Encoding();
+            textB = slotBank.slotStateB.toBase64Encoding();
         }
 
         root.createNewChildElement ("STATE_A")->addTextElement (textA);
@@ -161,21 +161,21 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
         if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("ZEVRAStateV1"))
             return;
 
-        const juce::ScopedLock operation (slotOperationLock);
+        const juce::ScopedLock operation (slotBank.slotOperationLock);
 
         const auto bypass = readLeadingInteger (root->getStringAttribute ("globalBypassOn"));
 
         const juce::String rootPaths[2] = { root->getStringAttribute ("slotPresetA", "Factory/Default"),
                                             root->getStringAttribute ("slotPresetB", "Factory/Default") };
-        setSlotPresetNames (rootPaths[0], rootPaths[1]);
+        slotBank.setSlotPresetNames (rootPaths[0], rootPaths[1]);
 
         uiShortcutsEnabled.store (! root->hasAttribute ("uiShortcutsEnabled")
                                   || readLeadingInteger (root->getStringAttribute ("uiShortcutsEnabled")) != 0);
 
         for (int slot = 0; slot < 2; ++slot)
         {
-            slotDirtyMask[slot].store (0);
-            slotBaselineValid[slot].store (false);
+            slotBank.slotDirtyMask[slot].store (0);
+            slotBank.slotBaselineValid[slot].store (false);
         }
 
         if (auto* meta = findChildIgnoringCase (*root, "PRESET_META"))
@@ -187,22 +187,22 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
                 if (element == nullptr)
                     continue;
 
-                setSlotPresetName (slot, element->hasAttribute ("presetPath") ? element->getStringAttribute ("presetPath")
+                slotBank.setSlotPresetName (slot, element->hasAttribute ("presetPath") ? element->getStringAttribute ("presetPath")
                                                                               : rootPaths[slot]);
-                slotDirtyMask[slot].store (readLeadingInteger (element->getStringAttribute ("dirtyMask")));
+                slotBank.slotDirtyMask[slot].store (readLeadingInteger (element->getStringAttribute ("dirtyMask")));
 
                 const auto pieces = splitBaseline (element->getStringAttribute ("baseline"));
 
                 if (pieces.size() == kNumTrackedParameters)
                 {
                     for (int i = 0; i < kNumTrackedParameters; ++i)
-                        slotBaseline[slot][i].store (clampNormalised (pieces[i].getFloatValue()));
+                        slotBank.slotBaseline[slot][i].store (SlotBank::clampNormalised (pieces[i].getFloatValue()));
 
                     // A slot that was never compared is written with placeholder values and
                     // "baselineValid" 0; taking those as a real baseline would show it modified.
                     const bool markedInvalid = element->hasAttribute ("baselineValid")
                                             && readLeadingInteger (element->getStringAttribute ("baselineValid")) == 0;
-                    slotBaselineValid[slot].store (! markedInvalid);
+                    slotBank.slotBaselineValid[slot].store (! markedInvalid);
                 }
             }
         }
@@ -211,9 +211,9 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
             auto blobA = decodeSlotText (findChildIgnoringCase (*root, stateTags[0]));
             auto blobB = decodeSlotText (findChildIgnoringCase (*root, stateTags[1]));
 
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            slotStateA.swapWith (blobA);
-            slotStateB.swapWith (blobB);
+            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
+            slotBank.slotStateA.swapWith (blobA);
+            slotBank.slotStateB.swapWith (blobB);
         }
 
         const bool wantedIsA = readWantedSlotIsA (*root);
@@ -221,33 +221,33 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
 
         juce::MemoryBlock wanted;
         {
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
+            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
             // Copy-constructed: copy-assigning an empty block hands memcpy a null pointer.
-            wanted = juce::MemoryBlock (wantedIsA ? slotStateA : slotStateB);
+            wanted = juce::MemoryBlock (wantedIsA ? slotBank.slotStateA : slotBank.slotStateB);
         }
 
-        if (runBlobApplySteps (wanted))
+        if (slotBank.runBlobApplySteps (wanted))
         {
             appliedSlot = wantedIsA ? 0 : 1;
-            stateGeneration.fetch_add (1);
+            slotBank.stateGeneration.fetch_add (1);
             raiseStateChanged();
         }
         else
         {
-            const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            const auto other = wantedIsA ? slotStateB : slotStateA;
+            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
+            const auto other = wantedIsA ? slotBank.slotStateB : slotBank.slotStateA;
 
-            if (applyStateBlob (other))
+            if (slotBank.applyStateBlob (other))
                 appliedSlot = wantedIsA ? 1 : 0;
         }
 
         if (appliedSlot < 0)
             return;
 
-        isStateA.store (appliedSlot == 0);
-        ensureSlotBaseline (appliedSlot);
-        recomputeDirtyMask (appliedSlot);
-        trackingDeadlineMs.store (0, std::memory_order_relaxed);
+        slotBank.isStateA.store (appliedSlot == 0);
+        slotBank.ensureSlotBaseline (appliedSlot);
+        slotBank.recomputeDirtyMask (appliedSlot);
+        slotBank.trackingDeadlineMs.store (0, std::memory_order_relaxed);
 
         if (auto* bypassParameter = apvts.getParameter ("bypassOn"))
         {

@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "state/SlotBank.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
@@ -9,9 +9,7 @@ namespace
     const juce::Identifier paramType ("PARAM");
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
-    const juce::Identifier liveStateType ("ZEVRAParamsV1");
-
-    constexpr size_t kMaxBlobBytes = 1048576;
+    const juce::Identifier liveStateType (StateConstants::liveStateType);
 }
 
 //==============================================================================
@@ -116,15 +114,15 @@ juce::MemoryBlock slotBlobFromTree (juce::ValueTree tree)
     return block;
 }
 
-void PedalsZevraAudioProcessor::captureLiveState (juce::MemoryBlock& destination)
+void SlotBank::captureLiveState (juce::MemoryBlock& destination)
 {
     auto blob = slotBlobFromTree (apvts.copyState());
     destination.swapWith (blob);
 }
 
-juce::ValueTree PedalsZevraAudioProcessor::parseStateBlob (const juce::MemoryBlock& blob) const
+juce::ValueTree SlotBank::parseStateBlob (const juce::MemoryBlock& blob) const
 {
-    if (blob.getSize() == 0 || blob.getSize() > kMaxBlobBytes)
+    if (blob.getSize() == 0 || blob.getSize() > StateConstants::maxBlobBytes)
         return {};
 
     auto xml = SafeXml::getXmlFromBinary (blob.getData(), blob.getSize());
@@ -141,12 +139,12 @@ juce::ValueTree PedalsZevraAudioProcessor::parseStateBlob (const juce::MemoryBlo
     return tree;
 }
 
-bool PedalsZevraAudioProcessor::isCompatibleStateBlob (const juce::MemoryBlock& blob) const
+bool SlotBank::isCompatibleStateBlob (const juce::MemoryBlock& blob) const
 {
     return parseStateBlob (blob).isValid();
 }
 
-bool PedalsZevraAudioProcessor::runBlobApplySteps (const juce::MemoryBlock& blob)
+bool SlotBank::runBlobApplySteps (const juce::MemoryBlock& blob)
 {
     {
         // Audio passes through and the tracking listener stays quiet while the tree
@@ -171,7 +169,7 @@ bool PedalsZevraAudioProcessor::runBlobApplySteps (const juce::MemoryBlock& blob
     return true;
 }
 
-bool PedalsZevraAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
+bool SlotBank::applyStateBlob (const juce::MemoryBlock& blob)
 {
     if (! runBlobApplySteps (blob))
         return false;

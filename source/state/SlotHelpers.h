@@ -6,7 +6,7 @@
 
 /*
     Free helpers of the A/B slot code: editing state trees before they become slot
-    blobs, the display-precision text used to compare values with a baseline, and
+    blobs, the display-precision key used to compare values with a baseline, and
     the integer reading used for chunk attributes.
 */
 
@@ -42,9 +42,11 @@ void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTree
     parameter tree falls back to the parameter's default instead of taking NaN. */
 void dropNonFiniteParamValues (juce::ValueTree& tree);
 
-/** The text a value is compared at: whole numbers for the filters, the mix and the
-    choices, two decimals for gains, drive, level and delay. */
-juce::String formatForComparison (const juce::String& parameterId, float realValue);
+/** The display precision a value is compared at, as an integer: whole units for the
+    filters, the mix and the choices, hundredths for gains, drive, level and delay. Two
+    values have equal keys exactly when their display texts (whole numbers, or two
+    decimals with "-0.00" read as "0.00") are equal; it allocates nothing. */
+juce::int64 comparisonKey (const juce::String& parameterId, float realValue) noexcept;
 
 /** Reads an integer the way the C library does (leading whitespace and a sign
     allowed, stops at the first non-digit, no digits give 0), saturating instead

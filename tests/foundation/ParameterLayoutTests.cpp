@@ -158,7 +158,7 @@ TEST (ParameterLayout, TrackedParametersAreAllButBypassInBitOrder)
     for (int i = 0; i < kNumTrackedParameters; ++i)
     {
         EXPECT_STREQ (kTrackedParameterIds[i], expected[i]);
-        EXPECT_EQ (processor.trackedParamIds[i], expected[i]);
-        EXPECT_EQ (processor.trackedParams[i], processor.apvts.getParameter (expected[i]));
+        EXPECT_EQ (processor.slotBank.trackedParamIds[i], expected[i]);
+        EXPECT_EQ (processor.slotBank.trackedParams[i], processor.apvts.getParameter (expected[i]));
     }
 }

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     processor.isCompatibleStateBlob (blob);
     processor.applyStateBlob (blob);
-    processor.storeSlotState (processor.isStateA.load() ? 1 : 0, blob);
+    processor.storeSlotState (processor.isSlotALive() ? 1 : 0, blob);
     return 0;
 }

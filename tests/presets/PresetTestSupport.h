@@ -4,6 +4,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "state/PresetManager.h"
+#include "common/ParameterTreeHost.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -82,47 +83,11 @@ private:
 };
 
 //==============================================================================
-/** The smallest processor that owns a parameter tree like the plug-in's, so the
-    preset manager can be exercised without the rest of the plug-in. */
-class ParameterTreeHost final : public juce::AudioProcessor
+/** A parameter tree like the plug-in's, so the preset manager can be exercised without
+    the rest of the plug-in. */
+struct PluginParameterTree : ParameterTreeHost
 {
-public:
-    ParameterTreeHost()
-        : apvts (*this, nullptr, "ZEVRAParamsV1", PedalsZevraAudioProcessor::createParameterLayout())
-    {
-    }
-
-    const juce::String getName() const override                    { return "ParameterTreeHost"; }
-    void prepareToPlay (double, int) override                      {}
-    void releaseResources() override                               {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override                   { return 0.0; }
-    bool acceptsMidi() const override                              { return false; }
-    bool producesMidi() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override            { return nullptr; }
-    bool hasEditor() const override                                { return false; }
-    int getNumPrograms() override                                  { return 1; }
-    int getCurrentProgram() override                               { return 0; }
-    void setCurrentProgram (int) override                          {}
-    const juce::String getProgramName (int) override               { return {}; }
-    void changeProgramName (int, const juce::String&) override     {}
-    void getStateInformation (juce::MemoryBlock&) override         {}
-    void setStateInformation (const void*, int) override           {}
-
-    /** The real (denormalised) value of a parameter. */
-    float value (const char* id) const
-    {
-        return apvts.getRawParameterValue (id)->load();
-    }
-
-    void setValue (const char* id, float realValue)
-    {
-        auto* parameter = apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
-    }
-
-    juce::AudioProcessorValueTreeState apvts;
+    PluginParameterTree() : ParameterTreeHost (PedalsZevraAudioProcessor::createParameterLayout()) {}
 };
 
 /** A preset manager on its own parameter tree that records its callbacks. */
@@ -135,7 +100,7 @@ struct RecordingPresetManager
     {
     }
 
-    ParameterTreeHost host;
+    PluginParameterTree host;
     std::atomic<bool> loading { false };
     std::vector<int> beforeLoadCalls;
     juce::StringArray loadedNames;

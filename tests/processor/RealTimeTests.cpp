@@ -231,3 +231,133 @@ TEST (RealTime, ProcessBlockNeverAllocates)
         }
     }
 }
+
+namespace
+{
+    struct AutomationCase
+    {
+        const char* name;
+        std::vector<const char*> ids;   // automated in every block, in this order
+        int liveSlot;
+    };
+
+    const char* const everyParameter[] = { "bypassOn", "inputGain", "outputGain", "zevraDrive", "zevraSwitch",
+                                           "zevraLevel", "limiterButton", "channelMode", "hpfHz", "lpfHz",
+                                           "filterButton", "wetPolarity", "msDelayForPhase", "globalMix" };
+
+    /** The normalised value automation gives a parameter in block b: it moves every block and
+        comes back to where it started every other block, so the dirty bits set and clear. */
+    float automatedValue (int block, int parameterIndex)
+    {
+        const float away = 0.15f + 0.07f * (float) ((block / 2 + parameterIndex) % 10);
+        return block % 2 == 0 ? away : 0.5f;
+    }
+}
+
+// Hosts deliver automation on the audio thread: the wrapper sets each parameter there, and
+// the dirty tracking runs inside that call: the key comparison, the mask update and the
+// change flag. The first mask change posts the asynchronous update (before the counted
+// blocks); while it waits for the message thread, every later trigger is one atomic
+// exchange. The cost of a post itself is measured separately below.
+TEST (RealTime, AutomatedParameterChangesNeverAllocate)
+{
+    const std::vector<const char*> all (std::begin (everyParameter), std::end (everyParameter));
+
+    const AutomationCase cases[] = {
+        { "one tracked parameter, slot A", { "zevraDrive" }, 0 },
+        { "one tracked parameter, slot B", { "hpfHz" }, 1 },
+        { "bypass only (untracked), slot A", { "bypassOn" }, 0 },
+        { "two tracked parameters, slot B", { "inputGain", "globalMix" }, 1 },
+        { "every parameter, slot A", all, 0 },
+        { "every parameter, slot B", all, 1 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        Rig rig;
+
+        for (auto* id : everyParameter)
+            rig->apvts.getParameter (id)->setValueNotifyingHost (0.5f);
+
+        if (testCase.liveSlot == 1)
+            rig->selectSlotB();
+
+        rig->captureBaselineFromLive (testCase.liveSlot);
+        ASSERT_EQ (rig->isSlotALive(), testCase.liveSlot == 0);
+
+        std::vector<juce::RangedAudioParameter*> automated;
+
+        for (auto* id : testCase.ids)
+            automated.push_back (rig->apvts.getParameter (id));
+
+        const int blockSize = 256, numBlocks = 24;
+        auto audio = makeNoise (2, blockSize, 0.5f, 5);
+        juce::MidiBuffer midi;
+        long allocated = 0, freed = 0;
+        int maskChanges = 0;
+
+        for (int block = -2; block < numBlocks; ++block)
+        {
+            const auto maskBefore = rig->getSlotDirtyMask (testCase.liveSlot);
+
+            {
+                // The first two blocks settle whatever is made once (the meters' first post).
+                ArmedScope scope;
+
+                for (size_t i = 0; i < automated.size(); ++i)
+                    automated[i]->setValueNotifyingHost (automatedValue (block, (int) i));
+
+                rig->processBlock (audio, midi);
+
+                if (block >= 0)
+                {
+                    allocated += allocations;
+                    freed += deallocations;
+                }
+            }
+
+            maskChanges += rig->getSlotDirtyMask (testCase.liveSlot) != maskBefore ? 1 : 0;
+        }
+
+        EXPECT_EQ (allocated, 0);
+        EXPECT_EQ (freed, 0);
+
+        const bool tracked = testCase.ids.size() > 1 || juce::String (testCase.ids.front()) != "bypassOn";
+        EXPECT_EQ (maskChanges > 0, tracked);
+    }
+}
+
+// What JUCE 7.0.5's asynchronous update costs the thread that triggers it, on Linux: a
+// trigger while an update is pending is one atomic exchange; a trigger that posts takes the
+// message queue's mutex, writes one byte to its socket and, because the queue frees its
+// storage whenever the message thread empties it, allocates that storage anew (freed later
+// on the message thread). So a tracked parameter whose dirty bit flips in every block, with
+// a message thread that keeps up, costs one allocation per block; nothing else does.
+TEST (RealTime, AsyncUpdatePostCostsOneAllocationWhenTheQueueIsEmpty)
+{
+    Rig rig;
+    rig->captureBaselineFromLive (0);
+    auto* drive = rig->apvts.getParameter ("zevraDrive");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    const int posts = 16;
+    long allocated = 0, freed = 0;
+
+    for (int i = 0; i < posts; ++i)
+    {
+        {
+            ArmedScope scope;
+            drive->setValueNotifyingHost (i % 2 == 0 ? 0.9f : 0.5f);   // flips the bit: one post
+            drive->setValueNotifyingHost (i % 2 == 0 ? 0.5f : 0.9f);   // flips it back: pending, no post
+            allocated += allocations;
+            freed += deallocations;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    // Under a sanitizer the runtime owns malloc and only operator new is counted.
+    EXPECT_EQ (allocated, ZEVRA_COUNT_MALLOC ? posts : 0);
+    EXPECT_EQ (freed, 0);
+}

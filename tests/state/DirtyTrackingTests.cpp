@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -28,10 +30,10 @@ protected:
     void takeBaseline()
     {
         processor->captureBaselineFromLive (0);
-        processor->slotDirtyMask[0].store (0);
+        processor->slotBank.slotDirtyMask[0].store (0);
     }
 
-    int mask (int slot = 0) const    { return processor->slotDirtyMask[slot].load(); }
+    int mask (int slot = 0) const    { return processor->slotBank.slotDirtyMask[slot].load(); }
 };
 
 TEST (DirtyTrackingOrder, BitOrderOfTrackedParameters)
@@ -43,23 +45,113 @@ TEST (DirtyTrackingOrder, BitOrderOfTrackedParameters)
         EXPECT_STREQ (kTrackedParameterIds[i], expected[i]) << i;
 }
 
-TEST (DirtyTrackingFormat, ComparisonTextAtDisplayPrecision)
+TEST (DirtyTrackingFormat, ComparisonKeyAtDisplayPrecision)
 {
-    struct Case { const char* id; float value; const char* text; };
+    struct Case { const char* id; float value; juce::int64 key; };
     const Case cases[] = {
-        { "zevraDrive",      5.0f,      "5.00" },
-        { "zevraLevel",     -4.48f,     "-4.48" },
-        { "inputGain",      -0.001f,    "0.00" },     // no "-0.00" against a baseline of "0.00"
-        { "msDelayForPhase", 5.996f,    "6.00" },
-        { "hpfHz",           100.4f,    "100" },
-        { "hpfHz",           100.5f,    "100" },      // halves go to the even neighbour
-        { "lpfHz",           101.5f,    "102" },
-        { "globalMix",       99.6f,     "100" },
-        { "zevraSwitch",     1.0f,      "1" },
+        { "zevraDrive",      5.0f,      500 },
+        { "zevraLevel",     -4.48f,    -448 },
+        { "inputGain",      -0.001f,      0 },     // "-0.00" counted as "0.00"
+        { "msDelayForPhase", 5.996f,    600 },
+        { "hpfHz",           100.4f,    100 },
+        { "hpfHz",           100.5f,    100 },     // halves go to the even neighbour
+        { "lpfHz",           101.5f,    102 },
+        { "globalMix",       99.6f,     100 },
+        { "zevraSwitch",     1.0f,        1 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (formatForComparison (c.id, c.value), c.text) << c.id << " " << c.value;
+        EXPECT_EQ (comparisonKey (c.id, c.value), c.key) << c.id << " " << c.value;
+}
+
+namespace
+{
+    /** The comparison text the tracking used before it moved to integer keys: whole numbers
+        for the filters, the mix and the choices, otherwise juce::String (value, 2) with
+        "-0.00" read as "0.00". The keys must split values exactly as these texts do. */
+    juce::String displayText (const juce::String& id, float value)
+    {
+        for (auto* wholeNumberId : { "hpfHz", "lpfHz", "globalMix", "limiterButton", "filterButton",
+                                     "wetPolarity", "channelMode", "zevraSwitch" })
+            if (id == wholeNumberId)
+                return juce::String (juce::roundToInt (value));
+
+        const auto text = juce::String ((double) value, 2);
+        return text == "-0.00" ? juce::String ("0.00") : text;
+    }
+
+    /** Every real value a walk gives: a dense sweep of the normalised range through the
+        parameter's own mapping, each legal step value, and the floats around every point
+        where the display text rounds differently (every half unit or half hundredth),
+        including both zeros and the values just below zero. */
+    std::vector<float> walkedValues (const juce::NormalisableRange<float>& range, bool wholeUnits)
+    {
+        std::vector<float> values;
+        constexpr int denseSteps = 1 << 18;
+
+        for (int i = 0; i <= denseSteps; ++i)
+            values.push_back (range.convertFrom0to1 ((float) i / (float) denseSteps));
+
+        if (range.interval > 0.0f)
+            for (int k = 0; range.start + range.interval * (float) k <= range.end; ++k)
+                values.push_back (range.snapToLegalValue (range.start + range.interval * (float) k));
+
+        const double unit = wholeUnits ? 1.0 : 0.01;
+        const auto first = (juce::int64) std::floor (range.start / unit) - 1;
+        const auto last = (juce::int64) std::ceil (range.end / unit) + 1;
+
+        for (auto k = first; k <= last; ++k)
+        {
+            for (const double point : { (double) k * unit, ((double) k + 0.5) * unit })
+            {
+                auto v = (float) point;
+
+                for (int n = 0; n < 4; ++n)
+                    v = std::nextafter (v, -std::numeric_limits<float>::infinity());
+
+                for (int n = 0; n < 9; ++n, v = std::nextafter (v, std::numeric_limits<float>::infinity()))
+                    values.push_back (v);
+            }
+        }
+
+        for (float v : { 0.0f, -0.0f, -1.0e-30f, -0.001f, -0.004999f, -0.005f, -0.0050001f })
+            values.push_back (v);
+
+        return values;
+    }
+}
+
+// The keys are proven against the texts on every value each tracked parameter can show:
+// two values compare equal by key exactly when their texts are equal.
+TEST_F (DirtyTracking, ComparisonKeysSplitValuesAsTheDisplayTextsDid)
+{
+    for (int i = 0; i < kNumTrackedParameters; ++i)
+    {
+        const juce::String id (kTrackedParameterIds[i]);
+        SCOPED_TRACE (id);
+        auto* parameter = processor->apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+
+        const auto wholeUnits = displayText (id, 0.4f) == "0";
+        std::map<juce::String, juce::int64> keyOfText;
+        std::map<juce::int64, juce::String> textOfKey;
+        int mismatches = 0;
+
+        for (const auto value : walkedValues (parameter->getNormalisableRange(), wholeUnits))
+        {
+            const auto text = displayText (id, value);
+            const auto key = comparisonKey (id, value);
+            const auto [byText, newText] = keyOfText.emplace (text, key);
+            const auto [byKey, newKey] = textOfKey.emplace (key, text);
+
+            if ((! newText && byText->second != key) || (! newKey && byKey->second != text))
+                if (++mismatches <= 5)
+                    ADD_FAILURE() << "value " << juce::String ((double) value, 12) << " text " << text << " key " << key;
+        }
+
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_GT (keyOfText.size(), 2u);
+    }
 }
 
 TEST (DirtyTrackingFormat, ClampNormalised)
@@ -71,13 +163,13 @@ TEST (DirtyTrackingFormat, ClampNormalised)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (PedalsZevraAudioProcessor::clampNormalised (c.in), c.out) << c.in;
+        EXPECT_EQ (SlotBank::clampNormalised (c.in), c.out) << c.in;
 }
 
 TEST_F (DirtyTracking, MatchesBaselineUnknownIdUsesATolerance)
 {
-    EXPECT_TRUE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.5000005f));
-    EXPECT_FALSE (PedalsZevraAudioProcessor::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.50001f));
+    EXPECT_TRUE (SlotBank::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.5000005f));
+    EXPECT_FALSE (SlotBank::matchesBaseline (processor->apvts, "noSuchId", 0.5f, 0.50001f));
 }
 
 TEST_F (DirtyTracking, ChangesCountOnlyAtDisplayPrecision)
@@ -133,22 +225,22 @@ TEST_F (DirtyTracking, BypassNeverChangesAMask)
 TEST_F (DirtyTracking, OnlyTheActiveSlotWithAValidBaselineIsTracked)
 {
     takeBaseline();
-    processor->slotBaselineValid[1].store (false);
+    processor->slotBank.slotBaselineValid[1].store (false);
 
     set ("globalMix", 50.0f);
     EXPECT_EQ (mask (0), 1 << bitOf ("globalMix"));
     EXPECT_EQ (mask (1), 0);
 
-    processor->slotBaselineValid[0].store (false);
-    processor->slotDirtyMask[0].store (0);
+    processor->slotBank.slotBaselineValid[0].store (false);
+    processor->slotBank.slotDirtyMask[0].store (0);
     set ("globalMix", 40.0f);
     EXPECT_EQ (mask (0), 0);
 }
 
 TEST_F (DirtyTracking, RecomputeOnInvalidBaselineChangesNothing)
 {
-    processor->slotBaselineValid[1].store (false);
-    processor->slotDirtyMask[1].store (6);
+    processor->slotBank.slotBaselineValid[1].store (false);
+    processor->slotBank.slotDirtyMask[1].store (6);
     processor->pendingChangeFlags.store (0);
 
     processor->recomputeDirtyMask (1);
@@ -173,11 +265,11 @@ TEST_F (DirtyTracking, RecomputeComparesEveryTrackedParameter)
 TEST_F (DirtyTracking, SuppressionCounterIgnoresChanges)
 {
     takeBaseline();
-    processor->trackingSuppressCount.fetch_add (1);
+    processor->slotBank.trackingSuppressCount.fetch_add (1);
     set ("zevraDrive", 9.0f);
     EXPECT_EQ (mask(), 0);
 
-    processor->trackingSuppressCount.fetch_sub (1);
+    processor->slotBank.trackingSuppressCount.fetch_sub (1);
     set ("zevraDrive", 8.0f);
     EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
 }
@@ -197,7 +289,7 @@ TEST_F (DirtyTracking, WindowsOnTheWrappingMillisecondCounter)
     for (const auto& c : cases)
     {
         takeBaseline();
-        processor->trackingDeadlineMs.store (0);
+        processor->slotBank.trackingDeadlineMs.store (0);
         FakeClock::now().store (c.now);
         processor->suppressChangeTracking (c.openFor);
 
@@ -216,7 +308,7 @@ TEST_F (DirtyTracking, ClearedDeadlineIgnoresNothingAboveTwoToThe31)
 {
     takeBaseline();
     FakeClock::now().store (0x90000000u);
-    processor->trackingDeadlineMs.store (0);
+    processor->slotBank.trackingDeadlineMs.store (0);
 
     set ("zevraDrive", 9.0f);
     EXPECT_EQ (mask(), 1 << bitOf ("zevraDrive"));
@@ -235,13 +327,13 @@ TEST_F (DirtyTracking, WindowRuleOnlyMovesTheDeadlineLater)
 
     for (const auto& c : cases)
     {
-        processor->trackingDeadlineMs.store (c.deadline);
-        processor->raiseTrackingDeadline (c.target);
-        EXPECT_EQ (processor->trackingDeadlineMs.load(), c.expected) << c.deadline << " " << c.target;
+        processor->slotBank.trackingDeadlineMs.store (c.deadline);
+        processor->slotBank.raiseTrackingDeadline (c.target);
+        EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), c.expected) << c.deadline << " " << c.target;
     }
 
-    processor->trackingDeadlineMs.store (0);
+    processor->slotBank.trackingDeadlineMs.store (0);
     FakeClock::now().store (777);
     processor->suppressChangeTracking (-5);
-    EXPECT_EQ (processor->trackingDeadlineMs.load(), 777u);
+    EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), 777u);
 }

@@ -45,8 +45,8 @@ protected:
 
     static juce::MemoryBlock blob (PedalsZevraAudioProcessor& p, int slot)
     {
-        const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
-        return slot == 0 ? p.slotStateA : p.slotStateB;
+        const juce::SpinLock::ScopedLockType lock (p.slotBank.slotStateLock);
+        return slot == 0 ? p.slotBank.slotStateA : p.slotBank.slotStateB;
     }
 };
 
@@ -103,18 +103,18 @@ TEST_F (HostChunk, RoundTripIsByteIdentical)
     const auto second = chunkOf (*fresh);
 
     EXPECT_EQ (first, second) << juce::String::fromUTF8 ((const char*) second.getData() + 8, (int) second.getSize() - 9);
-    EXPECT_FALSE (fresh->isStateA.load());
+    EXPECT_FALSE (fresh->slotBank.isStateA.load());
     EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 8.0f);
     EXPECT_FLOAT_EQ (get (*fresh, "bypassOn"), 1.0f);
     EXPECT_FALSE (fresh->uiShortcutsEnabled.load());
-    EXPECT_FALSE (fresh->slotBaselineValid[0].load());
-    EXPECT_EQ (fresh->slotDirtyMask[1].load(), (1 << 1) | (1 << 3));   // drive and level differ from its baseline
+    EXPECT_FALSE (fresh->slotBank.slotBaselineValid[0].load());
+    EXPECT_EQ (fresh->slotBank.slotDirtyMask[1].load(), (1 << 1) | (1 << 3));   // drive and level differ from its baseline
 
     // The slot that was never compared is not shown modified once it is compared.
     fresh->selectSlotA();
     EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 2.0f);
-    EXPECT_EQ (fresh->slotDirtyMask[0].load(), 0);
-    EXPECT_TRUE (fresh->slotBaselineValid[0].load());
+    EXPECT_EQ (fresh->slotBank.slotDirtyMask[0].load(), 0);
+    EXPECT_TRUE (fresh->slotBank.slotBaselineValid[0].load());
 }
 
 TEST_F (HostChunk, AnInvalidBaselineIsReadBackInvalid)
@@ -122,11 +122,11 @@ TEST_F (HostChunk, AnInvalidBaselineIsReadBackInvalid)
     processor->setSlotMeta (1, "User/B", false, false, {});
 
     auto fresh = restoredWith ([] (juce::XmlElement&) {});
-    EXPECT_FALSE (fresh->slotBaselineValid[1].load());
+    EXPECT_FALSE (fresh->slotBank.slotBaselineValid[1].load());
 
     // Without the attribute, 13 values are taken as a valid baseline.
     fresh = restoredWith ([] (juce::XmlElement& root) { slotMeta (root, "SLOT_B").removeAttribute ("baselineValid"); });
-    EXPECT_TRUE (fresh->slotBaselineValid[1].load());
+    EXPECT_TRUE (fresh->slotBank.slotBaselineValid[1].load());
 }
 
 TEST_F (HostChunk, RootTagIsMatchedWithoutLetterCase)
@@ -139,7 +139,7 @@ TEST_F (HostChunk, RootTagIsMatchedWithoutLetterCase)
     });
 
     EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 2.0f);
-    EXPECT_TRUE (fresh->slotBaselineValid[0].load());
+    EXPECT_TRUE (fresh->slotBank.slotBaselineValid[0].load());
 
     auto bare = makeProcessor();
     set (*bare, "zevraDrive", 6.0f);
@@ -174,7 +174,7 @@ TEST_F (HostChunk, WantedSlotFromIsStateA)
         });
 
         EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), c.drive) << (c.value != nullptr ? c.value : "absent");
-        EXPECT_EQ (fresh->isStateA.load(), c.liveIsA) << (c.value != nullptr ? c.value : "absent");
+        EXPECT_EQ (fresh->slotBank.isStateA.load(), c.liveIsA) << (c.value != nullptr ? c.value : "absent");
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F (HostChunk, UnusableWantedSlotFallsBackToTheOther)
                                                             : blobFromXml ("<OTHER/>").toBase64Encoding());
         });
 
-        EXPECT_FALSE (fresh->isStateA.load()) << c.name;
+        EXPECT_FALSE (fresh->slotBank.isStateA.load()) << c.name;
         EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 8.0f) << c.name;
         EXPECT_EQ (blob (*fresh, 0).isEmpty(), c.stateAText != nullptr) << c.name;
     }
@@ -210,7 +210,7 @@ TEST_F (HostChunk, NeitherSlotUsableKeepsTheLiveParameters)
 {
     auto fresh = makeProcessor();
     set (*fresh, "zevraDrive", 4.0f);
-    const auto generation = fresh->stateGeneration.load();
+    const auto generation = fresh->slotBank.stateGeneration.load();
 
     auto xml = xmlOf (chunkOf (*processor));
     xml->getChildByName ("STATE_A")->deleteAllTextElements();
@@ -219,8 +219,8 @@ TEST_F (HostChunk, NeitherSlotUsableKeepsTheLiveParameters)
     restore (*fresh, binaryOf (*xml));
 
     EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 4.0f);
-    EXPECT_TRUE (fresh->isStateA.load());
-    EXPECT_EQ (fresh->stateGeneration.load(), generation);
+    EXPECT_TRUE (fresh->slotBank.isStateA.load());
+    EXPECT_EQ (fresh->slotBank.stateGeneration.load(), generation);
     EXPECT_FALSE (fresh->uiShortcutsEnabled.load());   // read before the slots
     EXPECT_TRUE (blob (*fresh, 0).isEmpty());
     EXPECT_TRUE (blob (*fresh, 1).isEmpty());
@@ -245,15 +245,15 @@ TEST_F (HostChunk, BaselineListsAndMasks)
             b.setAttribute ("dirtyMask", c.mask);
         });
 
-        EXPECT_EQ (fresh->slotBaselineValid[1].load(), c.valid) << c.baseline;
-        EXPECT_EQ (fresh->slotDirtyMask[1].load(), c.readMask) << c.mask;
+        EXPECT_EQ (fresh->slotBank.slotBaselineValid[1].load(), c.valid) << c.baseline;
+        EXPECT_EQ (fresh->slotBank.slotDirtyMask[1].load(), c.readMask) << c.mask;
 
         if (c.valid)
         {
             const float expected[kNumTrackedParameters] = { 1.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0.5f };
 
             for (int i = 0; i < kNumTrackedParameters; ++i)
-                EXPECT_EQ (fresh->slotBaseline[1][i].load(), expected[i]) << i;
+                EXPECT_EQ (fresh->slotBank.slotBaseline[1][i].load(), expected[i]) << i;
         }
     }
 }
@@ -317,7 +317,7 @@ TEST_F (HostChunk, ChunkSizeLimits)
 
         auto fresh = makeProcessor();
         restore (*fresh, chunk);
-        EXPECT_EQ (fresh->isStateA.load(), true);
+        EXPECT_EQ (fresh->slotBank.isStateA.load(), true);
         EXPECT_EQ (blob (*fresh, 1).isEmpty(), ! accepted) << size;
     }
 }
@@ -346,7 +346,7 @@ TEST_F (HostChunk, HostileChunksAreIgnored)
 
         EXPECT_NO_THROW (restore (*fresh, c.chunk)) << c.name;
         EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 4.0f) << c.name;
-        EXPECT_TRUE (fresh->isStateA.load()) << c.name;
+        EXPECT_TRUE (fresh->slotBank.isStateA.load()) << c.name;
         EXPECT_FALSE (fresh->isLoadingState.load()) << c.name;
     }
 
@@ -429,7 +429,7 @@ TEST_F (HostChunk, FuzzSeedCorpusHoldsUsableChunksAndBlobs)
         auto fresh = makeProcessor();
         set (*fresh, "zevraDrive", 1.0f);
         restore (*fresh, data);
-        EXPECT_EQ (fresh->isStateA.load(), c.liveIsA) << c.file;
+        EXPECT_EQ (fresh->slotBank.isStateA.load(), c.liveIsA) << c.file;
         EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), c.drive) << c.file;
     }
 

@@ -68,7 +68,7 @@ TEST_F (SlotBlobs, RefusedBlobsChangeNoParameter)
         { "unparseable",          wrapText ("<ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"9\"") },
     };
 
-    const auto generation = processor->stateGeneration.load();
+    const auto generation = processor->slotBank.stateGeneration.load();
 
     for (const auto& c : cases)
     {
@@ -78,7 +78,7 @@ TEST_F (SlotBlobs, RefusedBlobsChangeNoParameter)
         EXPECT_FALSE (processor->isLoadingState.load()) << c.name;
     }
 
-    EXPECT_EQ (processor->stateGeneration.load(), generation);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation);
 }
 
 TEST_F (SlotBlobs, ApplyKeepsTheLiveBypass)
@@ -129,25 +129,25 @@ TEST_F (SlotBlobs, NonFiniteValuesFallBackToTheDefault)
 
 TEST_F (SlotBlobs, SuccessfulApplyAnnouncesTheNewState)
 {
-    const auto generation = processor->stateGeneration.load();
+    const auto generation = processor->slotBank.stateGeneration.load();
     processor->pendingChangeFlags.store (0);
-    processor->trackingDeadlineMs.store (12345);
+    processor->slotBank.trackingDeadlineMs.store (12345);
 
     ASSERT_TRUE (processor->applyStateBlob (blobFromXml ("<ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"6.0\"/></ZEVRAParamsV1>")));
 
-    EXPECT_EQ (processor->stateGeneration.load(), generation + 1);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation + 1);
     EXPECT_EQ (processor->pendingChangeFlags.load() & ChangeFlags::stateChanged, ChangeFlags::stateChanged);
-    EXPECT_EQ (processor->trackingDeadlineMs.load(), 0u);
+    EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), 0u);
 }
 
 TEST_F (SlotBlobs, ListenerIgnoresTheChangesOfAnApply)
 {
     processor->captureBaselineFromLive (0);
-    ASSERT_EQ (processor->slotDirtyMask[0].load(), 0);
+    ASSERT_EQ (processor->slotBank.slotDirtyMask[0].load(), 0);
 
     ASSERT_TRUE (processor->applyStateBlob (blobFromXml ("<ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"8.0\"/></ZEVRAParamsV1>")));
     EXPECT_FLOAT_EQ (get ("zevraDrive"), 8.0f);
-    EXPECT_EQ (processor->slotDirtyMask[0].load(), 0);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[0].load(), 0);
 }
 
 TEST_F (SlotBlobs, LoadingFlagIsClearedWhenAnApplyThrows)

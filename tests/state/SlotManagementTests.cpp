@@ -12,13 +12,13 @@ protected:
         StateFixture::SetUp();
         useFakeClock (10000);
         processor->captureBaselineFromLive (0);
-        processor->slotDirtyMask[0].store (0);
+        processor->slotBank.slotDirtyMask[0].store (0);
     }
 
     juce::MemoryBlock blobOf (int slot)
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotStateLock);
-        return slot == 0 ? processor->slotStateA : processor->slotStateB;
+        const juce::SpinLock::ScopedLockType lock (processor->slotBank.slotStateLock);
+        return slot == 0 ? processor->slotBank.slotStateA : processor->slotBank.slotStateB;
     }
 
     std::pair<juce::String, juce::String> paths()
@@ -32,13 +32,13 @@ protected:
 TEST_F (SlotManagement, SelectingTheLiveSlotDoesNothing)
 {
     processor->pendingChangeFlags.store (0);
-    const auto generation = processor->stateGeneration.load();
+    const auto generation = processor->slotBank.stateGeneration.load();
 
     processor->selectSlotA();
 
-    EXPECT_TRUE (processor->isStateA.load());
+    EXPECT_TRUE (processor->slotBank.isStateA.load());
     EXPECT_EQ (processor->pendingChangeFlags.load(), 0);
-    EXPECT_EQ (processor->stateGeneration.load(), generation);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation);
     EXPECT_TRUE (blobOf (0).isEmpty());
 }
 
@@ -46,21 +46,21 @@ TEST_F (SlotManagement, FirstSwitchToAnEmptySlotCopiesTheLiveSettings)
 {
     set ("zevraDrive", 7.5f);
     set ("hpfHz", 300.0f);
-    processor->slotDirtyMask[0].store (0);
-    const auto generation = processor->stateGeneration.load();
+    processor->slotBank.slotDirtyMask[0].store (0);
+    const auto generation = processor->slotBank.stateGeneration.load();
     processor->pendingChangeFlags.store (0);
 
     processor->selectSlotB();
 
-    EXPECT_FALSE (processor->isStateA.load());
+    EXPECT_FALSE (processor->slotBank.isStateA.load());
     EXPECT_FLOAT_EQ (get ("zevraDrive"), 7.5f);
     EXPECT_NEAR (get ("hpfHz"), 300.0f, 0.01f);
-    EXPECT_TRUE (processor->slotBaselineValid[1].load());
-    EXPECT_FLOAT_EQ (processor->slotBaseline[1][1].load(), processor->apvts.getParameter ("zevraDrive")->getValue());
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 0);
-    EXPECT_EQ (processor->stateGeneration.load(), generation + 1);
+    EXPECT_TRUE (processor->slotBank.slotBaselineValid[1].load());
+    EXPECT_FLOAT_EQ (processor->slotBank.slotBaseline[1][1].load(), processor->apvts.getParameter ("zevraDrive")->getValue());
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 0);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation + 1);
     EXPECT_EQ (processor->pendingChangeFlags.load(), ChangeFlags::stateChanged | ChangeFlags::slotInfoChanged);
-    EXPECT_EQ (processor->trackingDeadlineMs.load(), 0u);
+    EXPECT_EQ (processor->slotBank.trackingDeadlineMs.load(), 0u);
     EXPECT_DOUBLE_EQ (valueInBlob (blobOf (0), "zevraDrive"), 7.5);
 }
 
@@ -87,39 +87,39 @@ TEST_F (SlotManagement, SwitchingBackRestoresTheSlotButKeepsTheLiveBypass)
 TEST_F (SlotManagement, FailedSwitchKeepsTheSlotAndItsWindow)
 {
     {
-        const juce::SpinLock::ScopedLockType lock (processor->slotStateLock);
-        processor->slotStateB = blobFromXml ("<OTHER/>");
+        const juce::SpinLock::ScopedLockType lock (processor->slotBank.slotStateLock);
+        processor->slotBank.slotStateB = blobFromXml ("<OTHER/>");
     }
 
-    const auto generation = processor->stateGeneration.load();
+    const auto generation = processor->slotBank.stateGeneration.load();
     processor->selectSlotB();
 
-    EXPECT_TRUE (processor->isStateA.load());
+    EXPECT_TRUE (processor->slotBank.isStateA.load());
     EXPECT_FALSE (processor->isLoadingState.load());
-    EXPECT_EQ (processor->stateGeneration.load(), generation);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation);
 
     // The 80 ms window stays open: a change at 79 ms is ignored, one at 80 ms counts.
     FakeClock::now().store (10079);
     set ("zevraDrive", 9.0f);
-    EXPECT_EQ (processor->slotDirtyMask[0].load(), 0);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[0].load(), 0);
 
     FakeClock::now().store (10080);
     set ("zevraDrive", 1.0f);
-    EXPECT_NE (processor->slotDirtyMask[0].load(), 0);
+    EXPECT_NE (processor->slotBank.slotDirtyMask[0].load(), 0);
 }
 
 TEST_F (SlotManagement, SuccessfulSwitchCountsChangesAtOnce)
 {
     processor->selectSlotB();
     set ("zevraDrive", 9.0f);
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 2);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 2);
 }
 
 TEST_F (SlotManagement, CopySlotEdgeCases)
 {
     set ("zevraDrive", 3.0f);
     processor->setSlotPresetName (0, "  User/Crunch  ");
-    processor->slotDirtyMask[0].store (6);
+    processor->slotBank.slotDirtyMask[0].store (6);
 
     EXPECT_TRUE (processor->copySlot (0, 0));
     EXPECT_TRUE (blobOf (1).isEmpty());
@@ -127,11 +127,11 @@ TEST_F (SlotManagement, CopySlotEdgeCases)
     EXPECT_TRUE (processor->copySlot (-3, 9));
     EXPECT_DOUBLE_EQ (valueInBlob (blobOf (1), "zevraDrive"), 3.0);
     EXPECT_EQ (paths().second, "User/Crunch");
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 1);
-    EXPECT_TRUE (processor->slotBaselineValid[1].load());
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 1);
+    EXPECT_TRUE (processor->slotBank.slotBaselineValid[1].load());
 
     for (int i = 0; i < kNumTrackedParameters; ++i)
-        EXPECT_EQ (processor->slotBaseline[1][i].load(), processor->slotBaseline[0][i].load()) << i;
+        EXPECT_EQ (processor->slotBank.slotBaseline[1][i].load(), processor->slotBank.slotBaseline[0][i].load()) << i;
 
     EXPECT_FLOAT_EQ (get ("zevraDrive"), 3.0f);   // the live slot was only read
 }
@@ -139,11 +139,11 @@ TEST_F (SlotManagement, CopySlotEdgeCases)
 TEST_F (SlotManagement, CopyingAnUncomparedSlotGivesAnInvalidBaseline)
 {
     processor->setSlotMeta (0, "User/X", true, false, {});
-    processor->slotDirtyMask[1].store (5);
+    processor->slotBank.slotDirtyMask[1].store (5);
 
     ASSERT_TRUE (processor->copySlot (0, 1));
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 0);
-    EXPECT_FALSE (processor->slotBaselineValid[1].load());
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 0);
+    EXPECT_FALSE (processor->slotBank.slotBaselineValid[1].load());
 }
 
 TEST_F (SlotManagement, CopyFromANeverFilledSlotFails)
@@ -164,11 +164,11 @@ TEST_F (SlotManagement, ResetInactiveSlotGivesDefaultsAndLeavesTheLiveSlot)
 
     EXPECT_FLOAT_EQ (get ("zevraDrive"), 9.0f);
     EXPECT_EQ (paths().second, "Factory/Default");
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 0);
-    EXPECT_TRUE (processor->slotBaselineValid[1].load());
-    EXPECT_FLOAT_EQ (processor->slotBaseline[1][1].load(), 0.5f);   // zevraDrive
-    EXPECT_FLOAT_EQ (processor->slotBaseline[1][8].load(), 1.0f);   // lpfHz
-    EXPECT_FLOAT_EQ (processor->slotBaseline[1][7].load(), 0.0f);   // hpfHz
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 0);
+    EXPECT_TRUE (processor->slotBank.slotBaselineValid[1].load());
+    EXPECT_FLOAT_EQ (processor->slotBank.slotBaseline[1][1].load(), 0.5f);   // zevraDrive
+    EXPECT_FLOAT_EQ (processor->slotBank.slotBaseline[1][8].load(), 1.0f);   // lpfHz
+    EXPECT_FLOAT_EQ (processor->slotBank.slotBaseline[1][7].load(), 0.0f);   // hpfHz
     EXPECT_DOUBLE_EQ (valueInBlob (blobOf (1), "zevraDrive"), 5.0);
     EXPECT_DOUBLE_EQ (valueInBlob (blobOf (1), "hpfHz"), 10.0);
 }
@@ -221,29 +221,29 @@ TEST_F (SlotManagement, SetSlotMetaLimitsBaselineValues)
     const float expected[kNumTrackedParameters] = { 0.25f, 1.0f, 0.0f, 0.0f, 0.0f };
 
     for (int i = 0; i < kNumTrackedParameters; ++i)
-        EXPECT_EQ (processor->slotBaseline[1][i].load(), expected[i]) << i;   // NaN used to pass through
+        EXPECT_EQ (processor->slotBank.slotBaseline[1][i].load(), expected[i]) << i;   // NaN used to pass through
 
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 1);
-    EXPECT_TRUE (processor->slotBaselineValid[1].load());
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 1);
+    EXPECT_TRUE (processor->slotBank.slotBaselineValid[1].load());
 
     processor->setSlotMeta (1, "User/A", true, false, {});
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 0);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 0);
 }
 
 TEST_F (SlotManagement, PresetLoadedMarksTheActiveSlot)
 {
     processor->selectSlotB();
     set ("zevraDrive", 9.0f);
-    ASSERT_NE (processor->slotDirtyMask[1].load(), 0);
-    const auto generation = processor->stateGeneration.load();
+    ASSERT_NE (processor->slotBank.slotDirtyMask[1].load(), 0);
+    const auto generation = processor->slotBank.stateGeneration.load();
     processor->pendingChangeFlags.store (0);
 
     processor->handlePresetLoaded ("User/Heavy");
 
     EXPECT_EQ (paths().second, "User/Heavy");
-    EXPECT_EQ (processor->slotDirtyMask[1].load(), 0);
-    EXPECT_FLOAT_EQ (processor->slotBaseline[1][1].load(), 0.9f);
-    EXPECT_EQ (processor->stateGeneration.load(), generation + 1);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[1].load(), 0);
+    EXPECT_FLOAT_EQ (processor->slotBank.slotBaseline[1][1].load(), 0.9f);
+    EXPECT_EQ (processor->slotBank.stateGeneration.load(), generation + 1);
     EXPECT_EQ (processor->pendingChangeFlags.load(), ChangeFlags::stateChanged | ChangeFlags::slotInfoChanged);
 }
 
@@ -251,11 +251,11 @@ TEST_F (SlotManagement, BeforeLoadCallbackOpensA60MillisecondWindow)
 {
     processor->suppressChangeTracking (60);
     set ("zevraDrive", 9.0f);
-    EXPECT_EQ (processor->slotDirtyMask[0].load(), 0);
+    EXPECT_EQ (processor->slotBank.slotDirtyMask[0].load(), 0);
 
     FakeClock::now().store (10060);
     set ("zevraDrive", 8.0f);
-    EXPECT_NE (processor->slotDirtyMask[0].load(), 0);
+    EXPECT_NE (processor->slotBank.slotDirtyMask[0].load(), 0);
 }
 
 TEST_F (SlotManagement, FirstPreparationSeedsTheEmptyInactiveSlotOnce)

@@ -54,7 +54,7 @@ protected:
     void useFakeClock (juce::uint32 start)
     {
         FakeClock::now().store (start);
-        processor->trackingClock = FakeClock::read;
+        processor->slotBank.trackingClock = FakeClock::read;
     }
 
     static void set (PedalsZevraAudioProcessor& p, const juce::String& id, float realValue)

@@ -104,11 +104,11 @@ TEST (SlotStress, ConcurrentAudioAutomationSwitchingAndChunks)
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);   // refreshes the live slot's blob
 
-        const juce::SpinLock::ScopedLockType lock (processor.slotStateLock);
-        EXPECT_DOUBLE_EQ (driveIn (processor.slotStateA), 2.0);
-        EXPECT_DOUBLE_EQ (driveIn (processor.slotStateB), 8.0);
+        const juce::SpinLock::ScopedLockType lock (processor.slotBank.slotStateLock);
+        EXPECT_DOUBLE_EQ (driveIn (processor.slotBank.slotStateA), 2.0);
+        EXPECT_DOUBLE_EQ (driveIn (processor.slotBank.slotStateB), 8.0);
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("zevraDrive")->load(),
-                         processor.isStateA.load() ? 2.0f : 8.0f);
+                         processor.slotBank.isStateA.load() ? 2.0f : 8.0f);
         EXPECT_FALSE (processor.isLoadingState.load());
     }
 

@@ -1,9 +1,9 @@
-#include "plugin/PluginProcessor.h"
+#include "state/SlotBank.h"
 #include "state/SlotHelpers.h"
 
 namespace
 {
-    const juce::String defaultPresetPath ("Factory/Default");
+    const juce::String defaultPresetPath (StateConstants::defaultPresetPath);
 
     int clampSlot (int slot) noexcept
     {
@@ -18,14 +18,53 @@ namespace
 }
 
 //==============================================================================
-void PedalsZevraAudioProcessor::getSlotPresetNames (juce::String& presetA, juce::String& presetB) const
+SlotBank::SlotBank (juce::AudioProcessorValueTreeState& apvtsIn, SlotBankOwner& ownerIn,
+                    std::atomic<bool>& isLoadingStateIn, const char* const* trackedIds)
+    : apvts (apvtsIn), owner (ownerIn), isLoadingState (isLoadingStateIn)
+{
+    for (int i = 0; i < kNumTrackedParameters; ++i)
+    {
+        trackedParamIds[i] = trackedIds[i];
+        trackedParams[i] = apvts.getParameter (trackedParamIds[i]);
+    }
+
+    trackedParamListener = std::make_unique<TrackedParamListener> (*this);
+
+    for (auto& id : trackedParamIds)
+        if (apvts.getParameter (id) != nullptr)
+            apvts.addParameterListener (id, trackedParamListener.get());
+}
+
+SlotBank::~SlotBank()
+{
+    for (auto& id : trackedParamIds)
+        apvts.removeParameterListener (id, trackedParamListener.get());
+}
+
+void SlotBank::seedInactiveSlotOnce()
+{
+    if (inactiveSlotSeeded)
+        return;
+
+    const juce::SpinLock::ScopedLockType lock (slotStateLock);
+
+    if (isStateA.load() && slotStateB.isEmpty())
+        captureLiveState (slotStateB);
+    else if (! isStateA.load() && slotStateA.isEmpty())
+        captureLiveState (slotStateA);
+
+    inactiveSlotSeeded = true;
+}
+
+//==============================================================================
+void SlotBank::getSlotPresetNames (juce::String& presetA, juce::String& presetB) const
 {
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     presetA = slotPresetA;
     presetB = slotPresetB;
 }
 
-void PedalsZevraAudioProcessor::setSlotPresetNames (const juce::String& presetA, const juce::String& presetB)
+void SlotBank::setSlotPresetNames (const juce::String& presetA, const juce::String& presetB)
 {
     const auto a = applyPathRule (presetA);
     const auto b = applyPathRule (presetB);
@@ -35,7 +74,7 @@ void PedalsZevraAudioProcessor::setSlotPresetNames (const juce::String& presetA,
     slotPresetB = b;
 }
 
-void PedalsZevraAudioProcessor::setSlotPresetName (int slot, const juce::String& path)
+void SlotBank::setSlotPresetName (int slot, const juce::String& path)
 {
     const auto stored = applyPathRule (path);
 
@@ -44,10 +83,10 @@ void PedalsZevraAudioProcessor::setSlotPresetName (int slot, const juce::String&
 }
 
 //==============================================================================
-void PedalsZevraAudioProcessor::selectSlotA()    { selectSlot (0); }
-void PedalsZevraAudioProcessor::selectSlotB()    { selectSlot (1); }
+void SlotBank::selectSlotA()    { selectSlot (0); }
+void SlotBank::selectSlotB()    { selectSlot (1); }
 
-void PedalsZevraAudioProcessor::selectSlot (int slot)
+void SlotBank::selectSlot (int slot)
 {
     const juce::ScopedLock operation (slotOperationLock);
 
@@ -96,7 +135,7 @@ void PedalsZevraAudioProcessor::selectSlot (int slot)
 }
 
 //==============================================================================
-bool PedalsZevraAudioProcessor::copySlot (int from, int to)
+bool SlotBank::copySlot (int from, int to)
 {
     from = clampSlot (from);
     to = clampSlot (to);
@@ -127,7 +166,7 @@ bool PedalsZevraAudioProcessor::copySlot (int from, int to)
     return true;
 }
 
-bool PedalsZevraAudioProcessor::resetSlotToDefault (int slot)
+bool SlotBank::resetSlotToDefault (int slot)
 {
     slot = clampSlot (slot);
 
@@ -153,7 +192,7 @@ bool PedalsZevraAudioProcessor::resetSlotToDefault (int slot)
     return true;
 }
 
-bool PedalsZevraAudioProcessor::storeSlotState (int slot, const juce::MemoryBlock& blob)
+bool SlotBank::storeSlotState (int slot, const juce::MemoryBlock& blob)
 {
     const auto tree = parseStateBlob (blob);
 
@@ -188,14 +227,14 @@ bool PedalsZevraAudioProcessor::storeSlotState (int slot, const juce::MemoryBloc
     return true;
 }
 
-bool PedalsZevraAudioProcessor::getSlotState (int slot, juce::MemoryBlock& destination) const
+bool SlotBank::getSlotState (int slot, juce::MemoryBlock& destination) const
 {
     slot = clampSlot (slot);
 
     if (slot == (isStateA.load() ? 0 : 1))
     {
         // Capturing only reads the tree; the cast keeps this query const for callers.
-        const_cast<PedalsZevraAudioProcessor&> (*this).captureLiveState (destination);
+        const_cast<SlotBank&> (*this).captureLiveState (destination);
 
         if (destination.isEmpty())
             return false;
@@ -209,7 +248,7 @@ bool PedalsZevraAudioProcessor::getSlotState (int slot, juce::MemoryBlock& desti
     return isCompatibleStateBlob (destination);
 }
 
-void PedalsZevraAudioProcessor::getSlotBaseline (int slot, std::vector<float>& destination) const
+void SlotBank::getSlotBaseline (int slot, std::vector<float>& destination) const
 {
     slot = clampSlot (slot);
     destination.resize ((size_t) kNumTrackedParameters);
@@ -218,7 +257,7 @@ void PedalsZevraAudioProcessor::getSlotBaseline (int slot, std::vector<float>& d
         destination[(size_t) i] = slotBaseline[slot][i].load();
 }
 
-void PedalsZevraAudioProcessor::setSlotMeta (int slot, const juce::String& path, bool modified, bool baselineValid,
+void SlotBank::setSlotMeta (int slot, const juce::String& path, bool modified, bool baselineValid,
                                              const std::vector<float>& baseline)
 {
     slot = clampSlot (slot);
@@ -234,7 +273,7 @@ void PedalsZevraAudioProcessor::setSlotMeta (int slot, const juce::String& path,
     raiseChangeFlags (ChangeFlags::slotInfoChanged);
 }
 
-void PedalsZevraAudioProcessor::ensureSlotBaseline (int slot)
+void SlotBank::ensureSlotBaseline (int slot)
 {
     slot = clampSlot (slot);
 
@@ -242,7 +281,7 @@ void PedalsZevraAudioProcessor::ensureSlotBaseline (int slot)
         captureBaselineFromLive (slot);
 }
 
-void PedalsZevraAudioProcessor::captureBaselineFromLive (int slot)
+void SlotBank::captureBaselineFromLive (int slot)
 {
     trackingSuppressCount.fetch_add (1);
     raiseTrackingDeadline (trackingNow() + 80);
@@ -258,7 +297,7 @@ void PedalsZevraAudioProcessor::captureBaselineFromLive (int slot)
     trackingDeadlineMs.store (0, std::memory_order_relaxed);
 }
 
-void PedalsZevraAudioProcessor::markSlotPresetLoaded (int slot, const juce::String& path)
+void SlotBank::markSlotPresetLoaded (int slot, const juce::String& path)
 {
     slot = clampSlot (slot);
     setSlotPresetName (slot, path);
@@ -270,7 +309,7 @@ void PedalsZevraAudioProcessor::markSlotPresetLoaded (int slot, const juce::Stri
     raiseChangeFlags (ChangeFlags::slotInfoChanged);
 }
 
-void PedalsZevraAudioProcessor::handlePresetLoaded (const juce::String& displayName)
+void SlotBank::handlePresetLoaded (const juce::String& displayName)
 {
     markSlotPresetLoaded (isStateA.load() ? 0 : 1, displayName);
     stateGeneration.fetch_add (1);
