@@ -344,6 +344,58 @@ std::unique_ptr<juce::XmlElement> getXmlFromBinary (const void* data, size_t siz
     }
 }
 
+double readNumber (const juce::String& text) noexcept
+{
+    // The exponent is gathered in an int; nine digits, plus the few thousand that
+    // surplus digits of a long mantissa add, still fit.
+    constexpr int maxExponentDigits = 9;
+
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    bool anyDigit = false, pointFound = false;
+
+    for (;; ++p)
+    {
+        if (p.isDigit())
+            anyDigit = true;
+        else if (*p == '.' && ! pointFound)
+            pointFound = true;
+        else
+            break;
+    }
+
+    if (anyDigit && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        const auto negativeExponent = *p == '-';
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        int exponentDigits = 0;
+
+        for (; p.isDigit(); ++p)
+            ++exponentDigits;
+
+        if (exponentDigits > maxExponentDigits)
+        {
+            const auto magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+            return negative ? -magnitude : magnitude;
+        }
+    }
+
+    return text.getDoubleValue();
+}
+
 bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& destination, size_t maxBytes)
 {
     destination.reset();

@@ -66,6 +66,12 @@ namespace SafeXml
         text, then parses them with parseUntrustedXml. Null on anything else. */
     std::unique_ptr<juce::XmlElement> getXmlFromBinary (const void* data, size_t sizeInBytes);
 
+    /** The number juce::String::getDoubleValue reads from the text, without the
+        signed overflow it runs into while gathering an exponent of more than nine
+        digits. Such an exponent decides the number alone: infinite when it is
+        positive, zero when it is negative. */
+    double readNumber (const juce::String& text) noexcept;
+
     /** Decodes the "<size>.<base64>" text form that MemoryBlock::toBase64Encoding
         writes. The size prefix must be plain decimal digits and at most maxBytes;
         returns false (and leaves destination empty) otherwise. */

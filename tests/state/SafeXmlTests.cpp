@@ -5,6 +5,7 @@
 #include "state/SafeXml.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -146,6 +147,23 @@ TEST (SafeXml, NameAndReferenceCountsAreLimited)
     EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount + 1)));
     EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute)));
     EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute + 1)));
+}
+
+TEST (SafeXml, NumbersAreReadAsJuceReadsThemWithoutOverflow)
+{
+    // Exponents of up to nine digits are left to JUCE's reader and read as it reads them.
+    for (auto* text : { "0.5", "  -2.5e-3", "+7", "1.2.3e4", "5e", ".5", "abc", "", "-inf", "1e999",
+                        "0e999", "1e-999", "1e000000000000005", "123456789012345678901234567890e-20" })
+        EXPECT_EQ (SafeXml::readNumber (text), juce::String (text).getDoubleValue()) << text;
+
+    // Longer ones overflowed an int inside it.
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ (SafeXml::readNumber ("1e99999999999"), infinity);
+    EXPECT_EQ (SafeXml::readNumber (" -5.5E+12345678901234"), -infinity);
+    EXPECT_EQ (SafeXml::readNumber ("0e99999999999"), infinity);
+    EXPECT_EQ (SafeXml::readNumber ("3e-99999999999"), 0.0);
+    EXPECT_EQ (SafeXml::readNumber ("1.2.3e99999999999"), 1.2);
+    EXPECT_EQ (SafeXml::readNumber ("e99999999999"), 0.0);
 }
 
 TEST (SafeXml, BinaryWrapperReadsTheDeclaredLengthWithinTheBuffer)
