@@ -56,16 +56,23 @@ namespace
         }
 
     private:
-        struct OpenElement
+        struct Name
         {
-            const char* name;
+            const char* start;
             size_t length;
+
+            bool operator== (const Name& other) const noexcept
+            {
+                return length == other.length && std::memcmp (start, other.start, length) == 0;
+            }
         };
 
         const char* p;
-        OpenElement openElements[SafeXml::kMaxNestingDepth] {};
+        Name openElements[SafeXml::kMaxNestingDepth] {};
+        Name attributesOfTag[SafeXml::kMaxAttributesPerElement] {};
         int depth = 0;
         int nameCount = 0;
+        int numAttributesOfTag = 0;
 
         bool skipSpaces() noexcept
         {
@@ -140,7 +147,8 @@ namespace
             if (! readName())
                 return false;
 
-            const OpenElement element { name, (size_t) (p - name) };
+            const Name element { name, (size_t) (p - name) };
+            numAttributesOfTag = 0;
 
             for (;;)
             {
@@ -176,9 +184,7 @@ namespace
             while (isNameChar (*p))
                 ++p;
 
-            const auto& open = openElements[depth - 1];
-
-            if ((size_t) (p - name) != open.length || std::memcmp (name, open.name, open.length) != 0)
+            if (! (Name { name, (size_t) (p - name) } == openElements[depth - 1]))
                 return false;
 
             skipSpaces();
@@ -193,10 +199,18 @@ namespace
 
         bool readAttribute() noexcept
         {
-            const auto* name = p;
+            const auto* start = p;
 
-            if (! readName() || startsWith (name, "base64:"))
+            if (! readName() || startsWith (start, "base64:") || numAttributesOfTag == SafeXml::kMaxAttributesPerElement)
                 return false;
+
+            const Name name { start, (size_t) (p - start) };
+
+            for (int i = 0; i < numAttributesOfTag; ++i)
+                if (attributesOfTag[i] == name)
+                    return false;
+
+            attributesOfTag[numAttributesOfTag++] = name;
 
             skipSpaces();
 

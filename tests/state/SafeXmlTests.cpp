@@ -103,6 +103,7 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
         { "<R b=\"&\"/>",                                                            false, "bare & in a value" },
         { "<R b=\"x/>",                                                              false, "unterminated value" },
         { "<R base64:b=\"-1.\"/>",                                                   false, "base64 attribute: ValueTree decodes it" },
+        { "<R><P id=\"x\" value=\"1\" value=\"2\"/></R>",                             false, "attribute given twice" },
         { "<R><S></R></S>",                                                          false, "crossed end tags" },
         { "<R><S></R>",                                                              false, "missing end tag" },
         { "<R></S>",                                                                 false, "wrong end tag" },
@@ -126,16 +127,22 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
     }
 }
 
-TEST (SafeXml, NameAndReferenceCountsAreLimited)
+TEST (SafeXml, NameAttributeAndReferenceCountsAreLimited)
 {
     const auto withAttributes = [] (int count)
     {
-        juce::String text ("<R");
+        juce::String text ("<P");
 
-        for (int i = 1; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             text << " a" << i << "=\"\"";
 
         return text + "/>";
+    };
+
+    // The root and its children hold one name each.
+    const auto withElements = [] (int count)
+    {
+        return "<R>" + juce::String::repeatedString ("<e/>", count - 1) + "</R>";
     };
 
     const auto withReferences = [] (int count)
@@ -143,8 +150,10 @@ TEST (SafeXml, NameAndReferenceCountsAreLimited)
         return "<R v=\"" + juce::String::repeatedString ("&#233;", count) + "\"/>";
     };
 
-    EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount)));
-    EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount + 1)));
     EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute)));
     EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute + 1)));
 }
