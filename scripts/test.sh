@@ -57,17 +57,25 @@ stage_tsan() {
 }
 
 # The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
-# corpus; a crash, leak, out-of-memory or sanitizer report fails the stage.
+# corpus: the host chunk, the slot blobs and preset-file text (seeded also with the
+# factory presets). A crash, leak, out-of-memory, sanitizer report or an input that
+# runs longer than the per-input limit fails the stage at once, with the input saved
+# as build/fuzz/<fuzzer>-<kind>-<hash>.
 stage_fuzz() {
     CC=clang-14 CXX=clang++-14 configure_and_build build/fuzz zevra_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZEVRA_FUZZ=ON -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF -DZEVRA_HOST_TESTS=OFF
-    local name
-    for name in set_state blob_apply; do
+    local name seeds
+    for name in set_state blob_apply preset_load; do
+        seeds=("tests/fuzz/corpus/$name")
+        [ "$name" = preset_load ] && seeds+=(source/resources/presets)
         mkdir -p "build/fuzz/corpus/$name"
-        ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             "build/fuzz/tests/fuzz/zevra_fuzz_$name" -max_total_time="${ZEVRA_FUZZ_SECONDS:-60}" \
-            -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
-            -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name"
+            -timeout="${ZEVRA_FUZZ_INPUT_SECONDS:-5}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 \
+            -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "${seeds[@]}"; then
+            echo "fuzz: zevra_fuzz_$name failed; its input is saved as build/fuzz/$name-*" >&2
+            return 1
+        fi
     done
 }
 

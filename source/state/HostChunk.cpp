@@ -196,7 +196,7 @@ void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeI
                 if (pieces.size() == kNumTrackedParameters)
                 {
                     for (int i = 0; i < kNumTrackedParameters; ++i)
-                        slotBank.slotBaseline[slot][i].store (SlotBank::clampNormalised (pieces[i].getFloatValue()));
+                        slotBank.slotBaseline[slot][i].store (SlotBank::clampNormalised ((float) SafeXml::readNumber (pieces[i])));
 
                     // A slot that was never compared is written with placeholder values and
                     // "baselineValid" 0; taking those as a real baseline would show it modified.

@@ -2,6 +2,7 @@
 
 #include "state/PresetNames.h"
 #include "state/SafeXml.h"
+#include "state/SlotHelpers.h"
 
 #include <cmath>
 #include <filesystem>
@@ -58,19 +59,6 @@ namespace
     {
         const auto cut = path.lastIndexOf (".kiv");
         return cut >= 0 ? path.substring (0, cut) : path;
-    }
-
-    /** A "value" that is not a finite number would become a NaN parameter; without
-        it the parameter takes its default instead. */
-    void dropNonFiniteValues (juce::ValueTree& tree)
-    {
-        for (auto child : tree)
-        {
-            const auto value = child.getProperty ("value");
-
-            if (! value.isVoid() && ! std::isfinite ((double) value))
-                child.removeProperty ("value", nullptr);
-        }
     }
 
     /** A parameter the file does not mention keeps its current value. JUCE 7's
@@ -219,7 +207,7 @@ void PresetManager::loadPreset (const juce::File& file)
         return;
 
     tree.removeProperty ("isStateA", nullptr);
-    dropNonFiniteValues (tree);
+    dropNonFiniteParamValues (tree);
     keepUnmentionedParameters (tree, state.copyState());
 
     {

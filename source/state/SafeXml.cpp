@@ -56,16 +56,23 @@ namespace
         }
 
     private:
-        struct OpenElement
+        struct Name
         {
-            const char* name;
+            const char* start;
             size_t length;
+
+            bool operator== (const Name& other) const noexcept
+            {
+                return length == other.length && std::memcmp (start, other.start, length) == 0;
+            }
         };
 
         const char* p;
-        OpenElement openElements[SafeXml::kMaxNestingDepth] {};
+        Name openElements[SafeXml::kMaxNestingDepth] {};
+        Name attributesOfTag[SafeXml::kMaxAttributesPerElement] {};
         int depth = 0;
         int nameCount = 0;
+        int numAttributesOfTag = 0;
 
         bool skipSpaces() noexcept
         {
@@ -140,7 +147,8 @@ namespace
             if (! readName())
                 return false;
 
-            const OpenElement element { name, (size_t) (p - name) };
+            const Name element { name, (size_t) (p - name) };
+            numAttributesOfTag = 0;
 
             for (;;)
             {
@@ -176,9 +184,7 @@ namespace
             while (isNameChar (*p))
                 ++p;
 
-            const auto& open = openElements[depth - 1];
-
-            if ((size_t) (p - name) != open.length || std::memcmp (name, open.name, open.length) != 0)
+            if (! (Name { name, (size_t) (p - name) } == openElements[depth - 1]))
                 return false;
 
             skipSpaces();
@@ -193,10 +199,18 @@ namespace
 
         bool readAttribute() noexcept
         {
-            const auto* name = p;
+            const auto* start = p;
 
-            if (! readName() || startsWith (name, "base64:"))
+            if (! readName() || startsWith (start, "base64:") || numAttributesOfTag == SafeXml::kMaxAttributesPerElement)
                 return false;
+
+            const Name name { start, (size_t) (p - start) };
+
+            for (int i = 0; i < numAttributesOfTag; ++i)
+                if (attributesOfTag[i] == name)
+                    return false;
+
+            attributesOfTag[numAttributesOfTag++] = name;
 
             skipSpaces();
 
@@ -342,6 +356,58 @@ std::unique_ptr<juce::XmlElement> getXmlFromBinary (const void* data, size_t siz
     {
         return nullptr;
     }
+}
+
+double readNumber (const juce::String& text) noexcept
+{
+    // The exponent is gathered in an int; nine digits, plus the few thousand that
+    // surplus digits of a long mantissa add, still fit.
+    constexpr int maxExponentDigits = 9;
+
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    bool anyDigit = false, pointFound = false;
+
+    for (;; ++p)
+    {
+        if (p.isDigit())
+            anyDigit = true;
+        else if (*p == '.' && ! pointFound)
+            pointFound = true;
+        else
+            break;
+    }
+
+    if (anyDigit && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        const auto negativeExponent = *p == '-';
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        int exponentDigits = 0;
+
+        for (; p.isDigit(); ++p)
+            ++exponentDigits;
+
+        if (exponentDigits > maxExponentDigits)
+        {
+            const auto magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+            return negative ? -magnitude : magnitude;
+        }
+    }
+
+    return text.getDoubleValue();
 }
 
 bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& destination, size_t maxBytes)

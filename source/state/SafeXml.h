@@ -17,7 +17,9 @@
       entity is expanded to its own name, which is then parsed as elements;
     - its time grows with the square of the number of distinct attribute names
       (each one is added to a sorted global pool) and of the references inside one
-      attribute value (each one copies the value so far).
+      attribute value (each one copies the value so far);
+    - it keeps an attribute given twice, and juce::ValueTree then holds the name
+      twice: code that reads or replaces one of them leaves the other in place.
     juce::ValueTree::fromXml decodes attributes named "base64:..." with
     juce::MemoryBlock::fromBase64Encoding, which sizes its buffer from the number
     before the '.': "-1." throws std::bad_alloc and a huge number allocates and
@@ -36,6 +38,9 @@ namespace SafeXml
         holds a few dozen. */
     constexpr int kMaxNameCount = 4096;
 
+    /** Most attributes on one element. The writers here put at most six on one. */
+    constexpr int kMaxAttributesPerElement = 64;
+
     /** Most character references in one attribute value. Preset paths written
         with non-ASCII letters hold one per letter. */
     constexpr int kMaxReferencesPerAttribute = 256;
@@ -50,8 +55,9 @@ namespace SafeXml
         without '<', text, comments and CDATA sections. The only references are
         &amp; &lt; &gt; &quot; &apos; and numeric ones naming a character from
         U+0001 to U+10FFFF. Refused besides: other processing instructions, DOCTYPE
-        and every other "<!", attribute names starting "base64:", and texts past
-        kMaxNestingDepth, kMaxNameCount or kMaxReferencesPerAttribute. */
+        and every other "<!", an attribute name given twice on one element or
+        starting "base64:", and texts past kMaxNestingDepth, kMaxNameCount,
+        kMaxAttributesPerElement or kMaxReferencesPerAttribute. */
     bool isPlainDocument (const juce::String& text);
 
     /** True when the bytes are well-formed UTF-8 (reading stops at a zero byte). */
@@ -65,6 +71,12 @@ namespace SafeXml
         the 4-byte little-endian length and min (length, size - 8) bytes of UTF-8
         text, then parses them with parseUntrustedXml. Null on anything else. */
     std::unique_ptr<juce::XmlElement> getXmlFromBinary (const void* data, size_t sizeInBytes);
+
+    /** The number juce::String::getDoubleValue reads from the text, without the
+        signed overflow it runs into while gathering an exponent of more than nine
+        digits. Such an exponent decides the number alone: infinite when it is
+        positive, zero when it is negative. */
+    double readNumber (const juce::String& text) noexcept;
 
     /** Decodes the "<size>.<base64>" text form that MemoryBlock::toBase64Encoding
         writes. The size prefix must be plain decimal digits and at most maxBytes;

@@ -70,8 +70,20 @@ void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTree
 void dropNonFiniteParamValues (juce::ValueTree& tree)
 {
     for (auto child : tree)
-        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        // The number is stored in place of the text, so the parameter tree never
+        // reads the text itself with juce::String::getDoubleValue.
+        const auto& value = child.getProperty (valueProperty);
+        const auto number = value.isString() ? SafeXml::readNumber (value.toString()) : (double) value;
+
+        if (std::isfinite (number))
+            child.setProperty (valueProperty, number, nullptr);
+        else
             child.removeProperty (valueProperty, nullptr);
+    }
 }
 
 juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::ValueTree& live,

@@ -38,8 +38,10 @@ juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::
     that parameter's default, snapped to a legal value. */
 void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters);
 
-/** Removes a "value" that is not a finite number from every direct child, so the
-    parameter tree falls back to the parameter's default instead of taking NaN. */
+/** Reads the "value" of every direct child as a number (see SafeXml::readNumber)
+    and stores that number in place of the text; a value that is not a finite number
+    is removed, so the parameter tree falls back to the parameter's default instead
+    of taking NaN. */
 void dropNonFiniteParamValues (juce::ValueTree& tree);
 
 /** The display precision a value is compared at, as an integer: whole units for the

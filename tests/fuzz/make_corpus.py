@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the state fuzzers: a few valid host chunks and slot
-blobs in the framework's binary XML form. Run again after a format change:
+blobs in the framework's binary XML form, and texts that once hung or broke the XML
+reading (the preset-file fuzzer is seeded with the factory presets as well). Run
+again after a format change:
 
     python3 tests/fuzz/make_corpus.py
 """
@@ -73,3 +75,16 @@ write("set_state", "b_live_modified", chunk(default_blob, crunch_blob, is_a="0",
 write("set_state", "b_empty_invalid_baseline", chunk(sparse_blob, b"", valid=("0", "0")))
 write("set_state", "twelve_baseline_values",
       chunk(crunch_blob, default_blob, masks=("12abc", "0"), baseline=",".join(["0.25"] * 12)))
+
+# Texts that made JUCE's XML reader loop forever (a processing instruction followed by
+# text inside an element), read past the end, or throw; they must stay refused at once.
+DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>'
+instruction_then_text = ('%s <ZEVRAParamsV1><PARAM id="zevraDrive" value="9.0"/>%s 9.0</ZEVRAParamsV1>'
+                         % (DECLARATION, DECLARATION))
+
+write("blob_apply", "instruction_then_text", binary_xml(instruction_then_text))
+write("blob_apply", "base64_attribute", binary_xml('<ZEVRAParamsV1 base64:x="-1."/>'))
+write("set_state", "instruction_then_text", binary_xml('<ZEVRAStateV1 isStateA="1"><?x?>b</ZEVRAStateV1>'))
+write("set_state", "blob_with_instruction_then_text", chunk(binary_xml(instruction_then_text), b""))
+write("preset_load", "instruction_then_text", instruction_then_text.encode("utf-8"))
+write("preset_load", "hex_reference_at_end", ('%s\r\n\r\n<ZEVRAParamsV1>&#x' % DECLARATION).encode("utf-8"))

@@ -336,10 +336,12 @@ TEST_F (PresetManagerTest, NonFiniteValuesFallBackToDefaults)
     manager.loadPreset (writePreset ("User/NaN.kiv", presetWithParams (
         "  <PARAM id=\"zevraDrive\" value=\"nan\"/>\n"
         "  <PARAM id=\"inputGain\" value=\"-inf\"/>\n"
+        "  <PARAM id=\"outputGain\" value=\"7e99999999999\"/>\n"
         "  <PARAM id=\"zevraLevel\" value=\"3.0\"/>\n")));
 
     EXPECT_FLOAT_EQ (host.value ("zevraDrive"), 5.0f);
     EXPECT_FLOAT_EQ (host.value ("inputGain"), 0.0f);
+    EXPECT_FLOAT_EQ (host.value ("outputGain"), 0.0f);
     EXPECT_FLOAT_EQ (host.value ("zevraLevel"), 3.0f);
 }
 

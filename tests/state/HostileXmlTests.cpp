@@ -65,21 +65,30 @@ namespace
         EXPECT_NO_THROW (done.get()) << what;
     }
 
-    /** A valid host chunk of the processor whose live slot A holds the given blob. */
-    juce::MemoryBlock chunkCarrying (PedalsZevraAudioProcessor& processor, const juce::MemoryBlock& slotBlob)
+    /** The processor's own host chunk, edited. */
+    juce::MemoryBlock editedChunk (PedalsZevraAudioProcessor& processor, const std::function<void (juce::XmlElement&)>& edit)
     {
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);
 
         auto xml = SafeXml::getXmlFromBinary (chunk.getData(), chunk.getSize());
-        xml->getChildByName ("STATE_A")->deleteAllTextElements();
-        xml->getChildByName ("STATE_A")->addTextElement (slotBlob.toBase64Encoding());
-        xml->getChildByName ("STATE_B")->deleteAllTextElements();
-        xml->getChildByName ("STATE_B")->addTextElement ("0.");
+        edit (*xml);
 
         juce::MemoryBlock edited;
         juce::AudioProcessor::copyXmlToBinary (*xml, edited);
         return edited;
+    }
+
+    /** A valid host chunk of the processor whose live slot A holds the given blob. */
+    juce::MemoryBlock chunkCarrying (PedalsZevraAudioProcessor& processor, const juce::MemoryBlock& slotBlob)
+    {
+        return editedChunk (processor, [&slotBlob] (juce::XmlElement& root)
+        {
+            root.getChildByName ("STATE_A")->deleteAllTextElements();
+            root.getChildByName ("STATE_A")->addTextElement (slotBlob.toBase64Encoding());
+            root.getChildByName ("STATE_B")->deleteAllTextElements();
+            root.getChildByName ("STATE_B")->addTextElement ("0.");
+        });
     }
 }
 
@@ -116,4 +125,24 @@ TEST_F (HostileXml, IsRefusedQuicklyThroughEveryEntryPoint)
         EXPECT_EQ (presetPathA, presetPathBefore) << hostile.shape;
         EXPECT_FALSE (processor->isLoadingState.load()) << hostile.shape;
     }
+}
+
+TEST_F (HostileXml, LongExponentsInABaselineAreReadWithoutOverflow)
+{
+    // JUCE's number reader overflowed an int on an exponent of eleven digits.
+    const auto chunk = editedChunk (*processor, [] (juce::XmlElement& root)
+    {
+        auto* slotB = root.getChildByName ("PRESET_META")->getChildByName ("SLOT_B");
+        slotB->setAttribute ("baseline", "1e99999999999,-1e99999999999,5e-99999999999,0.25,0,0,0,0,0,0,0,0,0");
+        slotB->setAttribute ("baselineValid", "1");
+    });
+
+    auto fresh = makeProcessor();
+    restore (*fresh, chunk);
+
+    ASSERT_TRUE (fresh->slotBaselineValid[1].load());
+    const float expected[] = { 0.0f, 0.0f, 0.0f, 0.25f };
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+        EXPECT_EQ (fresh->slotBaseline[1][i].load(), expected[i]) << i;
 }

@@ -5,6 +5,7 @@
 #include "state/SafeXml.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -102,6 +103,7 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
         { "<R b=\"&\"/>",                                                            false, "bare & in a value" },
         { "<R b=\"x/>",                                                              false, "unterminated value" },
         { "<R base64:b=\"-1.\"/>",                                                   false, "base64 attribute: ValueTree decodes it" },
+        { "<R><P id=\"x\" value=\"1\" value=\"2\"/></R>",                             false, "attribute given twice" },
         { "<R><S></R></S>",                                                          false, "crossed end tags" },
         { "<R><S></R>",                                                              false, "missing end tag" },
         { "<R></S>",                                                                 false, "wrong end tag" },
@@ -125,16 +127,22 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
     }
 }
 
-TEST (SafeXml, NameAndReferenceCountsAreLimited)
+TEST (SafeXml, NameAttributeAndReferenceCountsAreLimited)
 {
     const auto withAttributes = [] (int count)
     {
-        juce::String text ("<R");
+        juce::String text ("<P");
 
-        for (int i = 1; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             text << " a" << i << "=\"\"";
 
         return text + "/>";
+    };
+
+    // The root and its children hold one name each.
+    const auto withElements = [] (int count)
+    {
+        return "<R>" + juce::String::repeatedString ("<e/>", count - 1) + "</R>";
     };
 
     const auto withReferences = [] (int count)
@@ -142,10 +150,29 @@ TEST (SafeXml, NameAndReferenceCountsAreLimited)
         return "<R v=\"" + juce::String::repeatedString ("&#233;", count) + "\"/>";
     };
 
-    EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount)));
-    EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxNameCount + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount + 1)));
     EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute)));
     EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute + 1)));
+}
+
+TEST (SafeXml, NumbersAreReadAsJuceReadsThemWithoutOverflow)
+{
+    // Exponents of up to nine digits are left to JUCE's reader and read as it reads them.
+    for (auto* text : { "0.5", "  -2.5e-3", "+7", "1.2.3e4", "5e", ".5", "abc", "", "-inf", "1e999",
+                        "0e999", "1e-999", "1e000000000000005", "123456789012345678901234567890e-20" })
+        EXPECT_EQ (SafeXml::readNumber (text), juce::String (text).getDoubleValue()) << text;
+
+    // Longer ones overflowed an int inside it.
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ (SafeXml::readNumber ("1e99999999999"), infinity);
+    EXPECT_EQ (SafeXml::readNumber (" -5.5E+12345678901234"), -infinity);
+    EXPECT_EQ (SafeXml::readNumber ("0e99999999999"), infinity);
+    EXPECT_EQ (SafeXml::readNumber ("3e-99999999999"), 0.0);
+    EXPECT_EQ (SafeXml::readNumber ("1.2.3e99999999999"), 1.2);
+    EXPECT_EQ (SafeXml::readNumber ("e99999999999"), 0.0);
 }
 
 TEST (SafeXml, BinaryWrapperReadsTheDeclaredLengthWithinTheBuffer)

@@ -115,8 +115,9 @@ TEST_F (SlotBlobs, MissingParamKeepsItsValueAndMissingValueGivesTheDefault)
 
 TEST_F (SlotBlobs, NonFiniteValuesFallBackToTheDefault)
 {
-    // "nan" and "1e999" parse to NaN and infinity and used to reach the parameters as such.
-    for (auto* text : { "nan", "NaN", "inf", "-inf", "1e999" })
+    // "nan" and "1e999" parse to NaN and infinity and used to reach the parameters as
+    // such; an exponent of eleven digits overflowed an int in JUCE's number reader.
+    for (auto* text : { "nan", "NaN", "inf", "-inf", "1e999", "1e99999999999" })
     {
         set ("zevraDrive", 2.0f);
         const auto xml = juce::String ("<ZEVRAParamsV1><PARAM id=\"zevraDrive\" value=\"") + text + "\"/></ZEVRAParamsV1>";
