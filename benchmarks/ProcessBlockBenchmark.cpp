@@ -31,14 +31,8 @@ namespace
     {
         auto processor = std::make_unique<PedalsZevraAudioProcessor>();
 
-        const std::vector<Setting> defaults = {
-            { "bypassOn", 0 }, { "inputGain", 0 }, { "outputGain", 0 }, { "zevraDrive", 5 }, { "zevraSwitch", 0 },
-            { "zevraLevel", 0 }, { "limiterButton", 0 }, { "channelMode", 0 }, { "hpfHz", 10 }, { "lpfHz", 20000 },
-            { "filterButton", 0 }, { "wetPolarity", 0 }, { "msDelayForPhase", 0 }, { "globalMix", 100 }
-        };
-
-        for (const auto& s : defaults)
-            setParameter (*processor, s.id, s.value);
+        for (const auto& spec : kParameterTable)
+            setParameter (*processor, spec.id, spec.defaultValue);
 
         for (const auto& s : settings)
             setParameter (*processor, s.id, s.value);

@@ -121,26 +121,6 @@ namespace
 }
 
 //==============================================================================
-ChainSettings PedalsZevraAudioProcessor::readChainSettings() const noexcept
-{
-    ChainSettings settings;
-    settings.inputGainDb = readClampedParameter (rawInputGain, 0.0f, -30.0f, 30.0f);
-    settings.outputGainDb = readClampedParameter (rawOutputGain, 0.0f, -30.0f, 30.0f);
-    settings.levelDb = readClampedParameter (rawLevel, 0.0f, -24.0f, 24.0f);
-    settings.drive = readClampedParameter (rawDrive, 5.0f, 0.0f, 10.0f);
-    settings.pedalMode = readChoiceIndex (rawMode, 1);
-    settings.limiterMode = readChoiceIndex (rawLimiterMode, 2);
-    settings.dualMono = readChoiceIndex (rawChannelMode, 1) == 1;
-    settings.highPassHz = readClampedParameter (rawHpf, 10.0f, 10.0f, 20000.0f);
-    settings.lowPassHz = readClampedParameter (rawLpf, 20000.0f, 10.0f, 20000.0f);
-    settings.filtersPostPedal = readChoiceIndex (rawFilterPlacement, 1) == 1;
-    settings.polarityInverted = readChoiceIndex (rawPolarity, 1) == 1;
-    settings.phaseDelayMs = readClampedParameter (rawPhaseDelay, 0.0f, 0.0f, 6.0f);
-    settings.wetShare = juce::jlimit (0.0f, 1.0f, readClampedParameter (rawMix, 100.0f, 0.0f, 100.0f) / 100.0f);
-    settings.bypassed = rawBypass != nullptr && rawBypass->load (std::memory_order_relaxed) > 0.5f;
-    return settings;
-}
-
 //==============================================================================
 void PedalsZevraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -38,40 +38,105 @@ int readChoiceIndex (const std::atomic<float>* raw, int largestIndex) noexcept
     return juce::jlimit (0, largestIndex, i);
 }
 
-juce::NormalisableRange<float> makeFrequencyRange()
+float readClampedParameter (const std::atomic<float>* raw, const ParameterSpec& spec) noexcept
 {
-    juce::NormalisableRange<float> range (10.0f, 20000.0f, 0.0f, 1.0f);
-    range.setSkewForCentre (1000.0f);
+    return readClampedParameter (raw, spec.defaultValue, spec.minimum, spec.maximum);
+}
+
+int readChoiceIndex (const std::atomic<float>* raw, const ParameterSpec& spec) noexcept
+{
+    return readChoiceIndex (raw, spec.largestIndex());
+}
+
+juce::NormalisableRange<float> makeParameterRange (const ParameterSpec& spec)
+{
+    juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, 1.0f);
+
+    if (spec.centre > 0.0f)
+        range.setSkewForCentre (spec.centre);
+
     return range;
+}
+
+namespace
+{
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+    {
+        const juce::ParameterID id { spec.id, 0 };
+
+        switch (spec.kind)
+        {
+            case ParameterSpec::Kind::toggle:
+                return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+
+            case ParameterSpec::Kind::choice:
+            {
+                juce::StringArray choices;
+
+                for (int i = 0; i <= spec.largestIndex(); ++i)
+                    choices.add (spec.choices[i]);
+
+                return std::make_unique<juce::AudioParameterChoice> (id, spec.name, choices, (int) spec.defaultValue);
+            }
+
+            case ParameterSpec::Kind::number:
+                break;
+        }
+
+        return std::make_unique<juce::AudioParameterFloat> (id, spec.name, makeParameterRange (spec), spec.defaultValue);
+    }
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PedalsZevraAudioProcessor::createParameterLayout()
 {
-    using namespace juce;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto pid = [] (const char* id) { return ParameterID { id, 0 }; };
+    for (const auto& group : kParameterGroups)
+    {
+        auto groupObject = std::make_unique<juce::AudioProcessorParameterGroup> (group.id, group.name, "/");
 
-    auto general = std::make_unique<AudioProcessorParameterGroup> ("general", "General", "/");
-    general->addChild (std::make_unique<AudioParameterBool> (pid (ParamIds::bypassOn), "Bypass", false));
-    general->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::inputGain), "Input", -30.0f, 30.0f, 0.0f));
-    general->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::outputGain), "Output", -30.0f, 30.0f, 0.0f));
+        for (const auto& spec : kParameterTable)
+            if (ParameterTableDetail::sameText (spec.groupId, group.id))
+                groupObject->addChild (makeParameter (spec));
 
-    auto pedal = std::make_unique<AudioProcessorParameterGroup> ("zevra", "Pedal", "/");
-    pedal->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::zevraDrive), "Drive", 0.0f, 10.0f, 5.0f));
-    pedal->addChild (std::make_unique<AudioParameterChoice> (pid (ParamIds::zevraSwitch), "Mode", StringArray { "ZEVRA", "DERIVUR" }, 0));
-    pedal->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::zevraLevel), "Level", -24.0f, 24.0f, 0.0f));
+        layout.add (std::move (groupObject));
+    }
 
-    auto advanced = std::make_unique<AudioProcessorParameterGroup> ("advanced", "Advanced", "/");
-    advanced->addChild (std::make_unique<AudioParameterChoice> (pid (ParamIds::limiterButton), "Limiter Mode", StringArray { "Off", "Safe", "Aggro" }, 0));
-    advanced->addChild (std::make_unique<AudioParameterChoice> (pid (ParamIds::channelMode), "Channel Mode (ignored in mono)", StringArray { "Stereo", "Dual Mono" }, 0));
-    advanced->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::hpfHz), "HPF", makeFrequencyRange(), 10.0f));
-    advanced->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::lpfHz), "LPF", makeFrequencyRange(), 20000.0f));
-    advanced->addChild (std::make_unique<AudioParameterChoice> (pid (ParamIds::filterButton), "Filters Placement", StringArray { "Pre Pedal", "Post Pedal" }, 0));
-    advanced->addChild (std::make_unique<AudioParameterBool> (pid (ParamIds::wetPolarity), "Phase Flip", false));
-    advanced->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::msDelayForPhase), "Delay (ms)", NormalisableRange<float> (0.0f, 6.0f, 0.01f, 1.0f), 0.0f));
-    advanced->addChild (std::make_unique<AudioParameterFloat> (pid (ParamIds::globalMix), "Global Mix", 0.0f, 100.0f, 100.0f));
-
-    AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::move (general), std::move (pedal), std::move (advanced));
     return layout;
+}
+
+ChainSettings PedalsZevraAudioProcessor::readChainSettings() const noexcept
+{
+    static constexpr auto& inputGain = parameterSpec (ParamIds::inputGain);
+    static constexpr auto& outputGain = parameterSpec (ParamIds::outputGain);
+    static constexpr auto& level = parameterSpec (ParamIds::zevraLevel);
+    static constexpr auto& drive = parameterSpec (ParamIds::zevraDrive);
+    static constexpr auto& mode = parameterSpec (ParamIds::zevraSwitch);
+    static constexpr auto& limiter = parameterSpec (ParamIds::limiterButton);
+    static constexpr auto& channels = parameterSpec (ParamIds::channelMode);
+    static constexpr auto& highPass = parameterSpec (ParamIds::hpfHz);
+    static constexpr auto& lowPass = parameterSpec (ParamIds::lpfHz);
+    static constexpr auto& placement = parameterSpec (ParamIds::filterButton);
+    static constexpr auto& polarity = parameterSpec (ParamIds::wetPolarity);
+    static constexpr auto& delay = parameterSpec (ParamIds::msDelayForPhase);
+    static constexpr auto& mix = parameterSpec (ParamIds::globalMix);
+
+    ChainSettings settings;
+    settings.inputGainDb = readClampedParameter (rawInputGain, inputGain);
+    settings.outputGainDb = readClampedParameter (rawOutputGain, outputGain);
+    settings.levelDb = readClampedParameter (rawLevel, level);
+    settings.drive = readClampedParameter (rawDrive, drive);
+    settings.pedalMode = readChoiceIndex (rawMode, mode);
+    settings.limiterMode = readChoiceIndex (rawLimiterMode, limiter);
+    settings.dualMono = readChoiceIndex (rawChannelMode, channels) == 1;
+    settings.highPassHz = readClampedParameter (rawHpf, highPass);
+    settings.lowPassHz = readClampedParameter (rawLpf, lowPass);
+    settings.filtersPostPedal = readChoiceIndex (rawFilterPlacement, placement) == 1;
+    settings.polarityInverted = readChoiceIndex (rawPolarity, polarity) == 1;
+    settings.phaseDelayMs = readClampedParameter (rawPhaseDelay, delay);
+    settings.wetShare = juce::jlimit (0.0f, 1.0f, readClampedParameter (rawMix, mix) / mix.maximum);
+
+    // "bypassOn" alone has no fallback: the processor only reads it when every pointer exists.
+    settings.bypassed = rawBypass != nullptr && rawBypass->load (std::memory_order_relaxed) > 0.5f;
+    return settings;
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -161,4 +162,46 @@ TEST (ParameterLayout, TrackedParametersAreAllButBypassInBitOrder)
         EXPECT_EQ (processor.slotBank.trackedParamIds[i], expected[i]);
         EXPECT_EQ (processor.slotBank.trackedParams[i], processor.apvts.getParameter (expected[i]));
     }
+}
+
+// The table's tracked flags and the dirty-tracking list name the same parameters.
+TEST (ParameterTable, TrackedFlagsNameTheTrackedIds)
+{
+    for (const auto& spec : kParameterTable)
+    {
+        const auto* end = kTrackedParameterIds + kNumTrackedParameters;
+        const bool listed = std::find_if (kTrackedParameterIds, end,
+                                          [&spec] (const char* id) { return juce::String (id) == spec.id; }) != end;
+        EXPECT_EQ (spec.tracked, listed) << spec.id;
+    }
+}
+
+// A processor at its parameters' defaults hands the chain the chain's own resting settings.
+TEST (ParameterTable, DefaultsAreTheChainsRestingSettings)
+{
+    PedalsZevraAudioProcessor processor;
+
+    for (const auto& spec : kParameterTable)
+    {
+        auto* parameter = processor.apvts.getParameter (spec.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (spec.defaultValue));
+    }
+
+    const auto read = processor.readChainSettings();
+    const ChainSettings resting;
+
+    EXPECT_EQ (read.inputGainDb, resting.inputGainDb);
+    EXPECT_EQ (read.outputGainDb, resting.outputGainDb);
+    EXPECT_EQ (read.levelDb, resting.levelDb);
+    EXPECT_EQ (read.drive, resting.drive);
+    EXPECT_EQ (read.pedalMode, resting.pedalMode);
+    EXPECT_EQ (read.limiterMode, resting.limiterMode);
+    EXPECT_EQ (read.dualMono, resting.dualMono);
+    EXPECT_FLOAT_EQ (read.highPassHz, resting.highPassHz);
+    EXPECT_FLOAT_EQ (read.lowPassHz, resting.lowPassHz);
+    EXPECT_EQ (read.filtersPostPedal, resting.filtersPostPedal);
+    EXPECT_EQ (read.polarityInverted, resting.polarityInverted);
+    EXPECT_EQ (read.phaseDelayMs, resting.phaseDelayMs);
+    EXPECT_EQ (read.wetShare, resting.wetShare);
+    EXPECT_EQ (read.bypassed, resting.bypassed);
 }

@@ -19,11 +19,12 @@ namespace engine_test
         preset folder happens to hold. */
     inline ParameterList defaultParameters()
     {
-        return { { "bypassOn", 0.0f }, { "inputGain", 0.0f }, { "outputGain", 0.0f },
-                 { "zevraDrive", 5.0f }, { "zevraSwitch", 0.0f }, { "zevraLevel", 0.0f },
-                 { "limiterButton", 0.0f }, { "channelMode", 0.0f }, { "hpfHz", 10.0f },
-                 { "lpfHz", 20000.0f }, { "filterButton", 0.0f }, { "wetPolarity", 0.0f },
-                 { "msDelayForPhase", 0.0f }, { "globalMix", 100.0f } };
+        ParameterList list;
+
+        for (const auto& spec : kParameterTable)
+            list.emplace_back (spec.id, spec.defaultValue);
+
+        return list;
     }
 
     /** A processor driven the way a host drives it: rate and block size first, then

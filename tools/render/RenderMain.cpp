@@ -34,10 +34,8 @@ namespace
                "\n"
                "Parameter IDs:";
 
-        for (const auto* id : { "bypassOn", "inputGain", "outputGain", "zevraDrive", "zevraSwitch", "zevraLevel",
-                                "limiterButton", "channelMode", "hpfHz", "lpfHz", "filterButton", "wetPolarity",
-                                "msDelayForPhase", "globalMix" })
-            out << ' ' << id;
+        for (const auto& spec : kParameterTable)
+            out << ' ' << spec.id;
 
         out << '\n';
     }
