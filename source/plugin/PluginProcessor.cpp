@@ -5,8 +5,9 @@
 #include <cmath>
 
 const char* const kTrackedParameterIds[kNumTrackedParameters] = {
-    "inputGain", "zevraDrive", "zevraSwitch", "zevraLevel", "outputGain", "limiterButton", "channelMode",
-    "hpfHz", "lpfHz", "filterButton", "wetPolarity", "msDelayForPhase", "globalMix"
+    ParamIds::inputGain, ParamIds::zevraDrive, ParamIds::zevraSwitch, ParamIds::zevraLevel, ParamIds::outputGain,
+    ParamIds::limiterButton, ParamIds::channelMode, ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::filterButton,
+    ParamIds::wetPolarity, ParamIds::msDelayForPhase, ParamIds::globalMix
 };
 
 namespace

@@ -1,15 +1,12 @@
-#include "plugin/PluginProcessor.h"
+#include "state/HostChunk.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
 namespace
 {
-    constexpr size_t kMaxChunkBytes = 4194304;
-    constexpr int kMaxSlotTextChars = 2097152;
-    constexpr size_t kMaxBlobBytes = 1048576;
-
     const char* const slotTags[2] = { "SLOT_A", "SLOT_B" };
     const char* const stateTags[2] = { "STATE_A", "STATE_B" };
+    const char* const rootPathAttributes[2] = { "slotPresetA", "slotPresetB" };
 
     /** First child whose tag matches, letter case ignored (getChildByName asserts on a case mismatch). */
     juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
@@ -21,7 +18,7 @@ namespace
         return nullptr;
     }
 
-    juce::String baselineText (const std::atomic<float> (&values)[kNumTrackedParameters])
+    juce::String baselineText (const float (&values)[kNumTrackedParameters])
     {
         juce::String text;
 
@@ -30,7 +27,7 @@ namespace
             if (i > 0)
                 text << ",";
 
-            text << juce::String ((double) values[i].load(), 7);
+            text << juce::String ((double) values[i], 7);
         }
 
         return text;
@@ -73,193 +70,99 @@ namespace
 
         const auto text = element->getAllSubText().trim();
 
-        if (text.isEmpty() || text.length() > kMaxSlotTextChars
-             || ! SafeXml::decodeMemoryBlockText (text, block, kMaxBlobBytes))
+        if (text.isEmpty() || text.length() > StateConstants::maxSlotTextChars
+             || ! SafeXml::decodeMemoryBlockText (text, block, StateConstants::maxBlobBytes))
             block.reset();
 
         return block;
     }
+
+    void readSlotMeta (const juce::XmlElement& element, const juce::String& rootPath, HostChunkSlotMeta& meta)
+    {
+        meta.present = true;
+        meta.presetPath = element.hasAttribute ("presetPath") ? element.getStringAttribute ("presetPath") : rootPath;
+        meta.dirtyMask = readLeadingInteger (element.getStringAttribute ("dirtyMask"));
+
+        const auto pieces = splitBaseline (element.getStringAttribute ("baseline"));
+        meta.baselineRead = pieces.size() == kNumTrackedParameters;
+
+        if (! meta.baselineRead)
+            return;
+
+        for (int i = 0; i < kNumTrackedParameters; ++i)
+            meta.baseline[i] = (float) SafeXml::readNumber (pieces[i]);
+
+        // A slot that was never compared is written with placeholder values and
+        // "baselineValid" 0; taking those as a real baseline would show it modified.
+        meta.baselineValid = ! (element.hasAttribute ("baselineValid")
+                                && readLeadingInteger (element.getStringAttribute ("baselineValid")) == 0);
+    }
 }
 
 //==============================================================================
-void PedalsZevraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void HostChunkCodec::encode (const HostChunkState& state, juce::MemoryBlock& destination)
 {
-    try
+    juce::XmlElement root (StateConstants::chunkRootTag);
+    root.setAttribute ("isStateA", state.isStateA ? "1" : "0");
+    root.setAttribute ("uiShortcutsEnabled", state.uiShortcutsEnabled ? "1" : "0");
+    root.setAttribute ("globalBypassOn", state.globalBypass != 0 ? "1" : "0");
+
+    for (int slot = 0; slot < 2; ++slot)
+        root.setAttribute (rootPathAttributes[slot], state.slotPreset[slot]);
+
+    auto* meta = root.createNewChildElement ("PRESET_META");
+
+    for (int slot = 0; slot < 2; ++slot)
     {
-        // Waits for a slot switch or chunk read in progress, so the blobs, isStateA and
-        // the live parameters written below belong together.
-        const juce::ScopedLock operation (slotBank.slotOperationLock);
-
-        const bool liveIsA = slotBank.isStateA.load();
-
-        juce::XmlElement root ("ZEVRAStateV1");
-        root.setAttribute ("isStateA", liveIsA ? "1" : "0");
-        root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load() ? "1" : "0");
-        root.setAttribute ("globalBypassOn",
-                           rawBypass != nullptr && rawBypass->load (std::memory_order_relaxed) > 0.5f ? "1" : "0");
-
-        juce::String pathA, pathB;
-        slotBank.getSlotPresetNames (pathA, pathB);
-        root.setAttribute ("slotPresetA", pathA);
-        root.setAttribute ("slotPresetB", pathB);
-
-        auto* meta = root.createNewChildElement ("PRESET_META");
-
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            auto* element = meta->createNewChildElement (slotTags[slot]);
-
-            juce::String path;
-            {
-                const juce::SpinLock::ScopedLockType lock (slotBank.slotNameLock);
-                path = slot == 0 ? slotBank.slotPresetA : slotBank.slotPresetB;
-            }
-
-            element->setAttribute ("presetPath", path);
-            element->setAttribute ("dirtyMask", juce::String (slotBank.slotDirtyMask[slot].load()));
-            element->setAttribute ("baseline", baselineText (slotBank.slotBaseline[slot]));
-            element->setAttribute ("baselineValid", slotBank.slotBaselineValid[slot].load() ? "1" : "0");
-        }
-
-        juce::String textA, textB;
-
-        {
-            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
-
-            // A preset being applied right now is half in the tree; the stored blob is
-            // the last consistent state of the live slot.
-            if (! isLoadingState.load (std::memory_order_relaxed))
-                slotBank.captureLiveState (liveIsA ? slotBank.slotStateA : slotBank.slotStateB);
-
-            textA = slotBank.slotStateA.toBase64Encoding();
-            textB = slotBank.slotStateB.toBase64Encoding();
-        }
-
-        root.createNewChildElement ("STATE_A")->addTextElement (textA);
-        root.createNewChildElement ("STATE_B")->addTextElement (textB);
-
-        root.setAttribute ("pluginVersion", "1.2.0");
-
-        copyXmlToBinary (root, destData);
+        const auto& slotMeta = state.slotMeta[slot];
+        auto* element = meta->createNewChildElement (slotTags[slot]);
+        element->setAttribute ("presetPath", slotMeta.presetPath);
+        element->setAttribute ("dirtyMask", juce::String (slotMeta.dirtyMask));
+        element->setAttribute ("baseline", baselineText (slotMeta.baseline));
+        element->setAttribute ("baselineValid", slotMeta.baselineValid ? "1" : "0");
     }
-    catch (...)
-    {
-        destData.reset();
-    }
+
+    for (int slot = 0; slot < 2; ++slot)
+        root.createNewChildElement (stateTags[slot])->addTextElement (state.slotState[slot].toBase64Encoding());
+
+    root.setAttribute ("pluginVersion", ZEVRA_VERSION_STRING);
+
+    juce::AudioProcessor::copyXmlToBinary (root, destination);
 }
 
-void PedalsZevraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool HostChunkCodec::decode (const void* data, size_t sizeInBytes, HostChunkState& state)
 {
-    // Whatever the host hands over, nothing may escape into the host.
-    try
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > StateConstants::maxChunkBytes)
+        return false;
+
+    const auto root = SafeXml::getXmlFromBinary (data, sizeInBytes);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (StateConstants::chunkRootTag))
+        return false;
+
+    HostChunkState read;
+    read.globalBypass = readLeadingInteger (root->getStringAttribute ("globalBypassOn"));
+
+    for (int slot = 0; slot < 2; ++slot)
+        read.slotPreset[slot] = root->getStringAttribute (rootPathAttributes[slot], StateConstants::defaultPresetPath);
+
+    read.uiShortcutsEnabled = ! root->hasAttribute ("uiShortcutsEnabled")
+                              || readLeadingInteger (root->getStringAttribute ("uiShortcutsEnabled")) != 0;
+
+    if (auto* meta = findChildIgnoringCase (*root, "PRESET_META"))
     {
-        if (data == nullptr || sizeInBytes < 1 || (size_t) sizeInBytes > kMaxChunkBytes)
-            return;
-
-        const auto root = SafeXml::getXmlFromBinary (data, (size_t) sizeInBytes);
-
-        if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("ZEVRAStateV1"))
-            return;
-
-        const juce::ScopedLock operation (slotBank.slotOperationLock);
-
-        const auto bypass = readLeadingInteger (root->getStringAttribute ("globalBypassOn"));
-
-        const juce::String rootPaths[2] = { root->getStringAttribute ("slotPresetA", "Factory/Default"),
-                                            root->getStringAttribute ("slotPresetB", "Factory/Default") };
-        slotBank.setSlotPresetNames (rootPaths[0], rootPaths[1]);
-
-        uiShortcutsEnabled.store (! root->hasAttribute ("uiShortcutsEnabled")
-                                  || readLeadingInteger (root->getStringAttribute ("uiShortcutsEnabled")) != 0);
+        read.hasPresetMeta = true;
 
         for (int slot = 0; slot < 2; ++slot)
-        {
-            slotBank.slotDirtyMask[slot].store (0);
-            slotBank.slotBaselineValid[slot].store (false);
-        }
-
-        if (auto* meta = findChildIgnoringCase (*root, "PRESET_META"))
-        {
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                auto* element = findChildIgnoringCase (*meta, slotTags[slot]);
-
-                if (element == nullptr)
-                    continue;
-
-                slotBank.setSlotPresetName (slot, element->hasAttribute ("presetPath") ? element->getStringAttribute ("presetPath")
-                                                                              : rootPaths[slot]);
-                slotBank.slotDirtyMask[slot].store (readLeadingInteger (element->getStringAttribute ("dirtyMask")));
-
-                const auto pieces = splitBaseline (element->getStringAttribute ("baseline"));
-
-                if (pieces.size() == kNumTrackedParameters)
-                {
-                    for (int i = 0; i < kNumTrackedParameters; ++i)
-                        slotBank.slotBaseline[slot][i].store (SlotBank::clampNormalised ((float) SafeXml::readNumber (pieces[i])));
-
-                    // A slot that was never compared is written with placeholder values and
-                    // "baselineValid" 0; taking those as a real baseline would show it modified.
-                    const bool markedInvalid = element->hasAttribute ("baselineValid")
-                                            && readLeadingInteger (element->getStringAttribute ("baselineValid")) == 0;
-                    slotBank.slotBaselineValid[slot].store (! markedInvalid);
-                }
-            }
-        }
-
-        {
-            auto blobA = decodeSlotText (findChildIgnoringCase (*root, stateTags[0]));
-            auto blobB = decodeSlotText (findChildIgnoringCase (*root, stateTags[1]));
-
-            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
-            slotBank.slotStateA.swapWith (blobA);
-            slotBank.slotStateB.swapWith (blobB);
-        }
-
-        const bool wantedIsA = readWantedSlotIsA (*root);
-        int appliedSlot = -1;
-
-        juce::MemoryBlock wanted;
-        {
-            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
-            // Copy-constructed: copy-assigning an empty block hands memcpy a null pointer.
-            wanted = juce::MemoryBlock (wantedIsA ? slotBank.slotStateA : slotBank.slotStateB);
-        }
-
-        if (slotBank.runBlobApplySteps (wanted))
-        {
-            appliedSlot = wantedIsA ? 0 : 1;
-            slotBank.stateGeneration.fetch_add (1);
-            raiseStateChanged();
-        }
-        else
-        {
-            const juce::SpinLock::ScopedLockType lock (slotBank.slotStateLock);
-            const auto other = wantedIsA ? slotBank.slotStateB : slotBank.slotStateA;
-
-            if (slotBank.applyStateBlob (other))
-                appliedSlot = wantedIsA ? 1 : 0;
-        }
-
-        if (appliedSlot < 0)
-            return;
-
-        slotBank.isStateA.store (appliedSlot == 0);
-        slotBank.ensureSlotBaseline (appliedSlot);
-        slotBank.recomputeDirtyMask (appliedSlot);
-        slotBank.trackingDeadlineMs.store (0, std::memory_order_relaxed);
-
-        if (auto* bypassParameter = apvts.getParameter ("bypassOn"))
-        {
-            bypassParameter->beginChangeGesture();
-            bypassParameter->setValueNotifyingHost (bypass != 0 ? 1.0f : 0.0f);
-            bypassParameter->endChangeGesture();
-        }
-
-        raiseChangeFlags (ChangeFlags::slotInfoChanged);
-        requestTimerUpdate();
+            if (auto* element = findChildIgnoringCase (*meta, slotTags[slot]))
+                readSlotMeta (*element, read.slotPreset[slot], read.slotMeta[slot]);
     }
-    catch (...)
-    {
-    }
+
+    for (int slot = 0; slot < 2; ++slot)
+        read.slotState[slot] = decodeSlotText (findChildIgnoringCase (*root, stateTags[slot]));
+
+    read.isStateA = readWantedSlotIsA (*root);
+
+    state = std::move (read);
+    return true;
 }

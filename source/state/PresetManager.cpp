@@ -1,4 +1,5 @@
 #include "state/PresetManager.h"
+#include "state/StateConstants.h"
 
 #include "state/PresetNames.h"
 #include "state/SafeXml.h"
@@ -115,7 +116,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateIn,
 
     installFactoryPresets();
 
-    const auto defaultPreset = resolvePresetFile ("Factory/Default");
+    const auto defaultPreset = resolvePresetFile (StateConstants::defaultPresetPath);
 
     if (defaultPreset.existsAsFile())
         loadPreset (defaultPreset);

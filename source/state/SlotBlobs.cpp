@@ -30,7 +30,7 @@ void stripSlotExclusions (juce::ValueTree& tree)
         if (tree.hasProperty (name))
             tree.removeProperty (name, nullptr);
 
-    removeParamNode (tree, "bypassOn");
+    removeParamNode (tree, StateConstants::bypassParameterId);
 }
 
 bool copyParamNode (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& parameterId)
@@ -172,7 +172,7 @@ bool SlotBank::runBlobApplySteps (const juce::MemoryBlock& blob)
         loaded = withKnownParamsOnly (loaded, live, apvts);
         stripSlotExclusions (loaded);
         dropNonFiniteParamValues (loaded);
-        copyParamNode (live, loaded, "bypassOn");
+        copyParamNode (live, loaded, StateConstants::bypassParameterId);
 
         apvts.replaceState (loaded);
     }

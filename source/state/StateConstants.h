@@ -15,6 +15,10 @@ namespace StateConstants
     /** The preset a slot names when it names none. */
     inline constexpr const char* defaultPresetPath = "Factory/Default";
 
+    /** The one parameter that never travels with a slot: selecting, copying, pasting or
+        restoring a slot keeps whatever bypass is live. */
+    inline constexpr const char* bypassParameterId = "bypassOn";
+
     /** A slot blob is usable from 1 byte up to this size. */
     inline constexpr size_t maxBlobBytes = 1048576;
 

@@ -1,20 +1,25 @@
-// Feeds arbitrary bytes to the host chunk reader, then writes the chunk back and
-// reads that too: neither may crash, leak, throw or run out of memory.
-#include "FuzzProcessor.h"
+// Feeds arbitrary bytes to the host chunk decoder, then encodes what it read and decodes
+// that too: neither may crash, leak, throw or run out of memory, and a chunk the codec
+// wrote must always read back.
+#include "state/HostChunk.h"
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    fuzzProcessor();
-    return 0;
-}
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& processor = fuzzProcessor();
-    processor.setStateInformation (data, (int) juce::jmin (size, (size_t) 0x7fffffff));
+    HostChunkState state;
+
+    if (! HostChunkCodec::decode (data, size, state))
+        return 0;
 
     juce::MemoryBlock chunk;
-    processor.getStateInformation (chunk);
-    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    HostChunkCodec::encode (state, chunk);
+
+    HostChunkState reread;
+
+    if (! HostChunkCodec::decode (chunk.getData(), chunk.getSize(), reread))
+        abort();
+
     return 0;
 }

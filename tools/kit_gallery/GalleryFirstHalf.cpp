@@ -79,7 +79,7 @@ void addFirstHalfWidgets (KitGallery& gallery, juce::Rectangle<int> area)
     //==========================================================================
     gallery.addCaption ("Embedded fonts", take (18));
     gallery.addWidget<TextSample> (take (22), "Montserrat Medium 17  ZEVRA drive & level", makeMontserratFont (17.0f));
-    gallery.addWidget<TextSample> (take (22), "Montserrat Bold 16  ZEVRA v1.2.0", makeMontserratBoldFont (16.0f));
+    gallery.addWidget<TextSample> (take (22), "Montserrat Bold 16  ZEVRA v" ZEVRA_VERSION_STRING, makeMontserratBoldFont (16.0f));
     gallery.addWidget<TextSample> (take (22), "Montserrat Light 17  Phase Flip 0.00 ms",
                                    makeFontFromTypeface (getMontserratLightTypeface(), 17.0f));
     gallery.addWidget<TextSample> (take (30), "JOST BLACK 26  ZEVRA", makeJostFont (26.0f));
