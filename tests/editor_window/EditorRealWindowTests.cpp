@@ -6,6 +6,7 @@
 
 using zevra_test::pumpMessages;
 using zevra_test::pumpUntil;
+using zevra_test::focusSettlesOn;
 
 namespace
 {
@@ -53,25 +54,6 @@ namespace
             mouse (position, true);
             mouse (position, false);
             pumpMessages (50);
-        }
-
-        /** Without a window manager X can deliver a late focus-in, which JUCE answers by
-            focusing the window's top component: wait until the focus stays put.
-        */
-        static bool focusSettlesOn (juce::Component& c)
-        {
-            for (int attempt = 0; attempt < 20; ++attempt)
-            {
-                if (! c.hasKeyboardFocus (false))
-                    c.grabKeyboardFocus();
-
-                pumpMessages (50);
-
-                if (c.hasKeyboardFocus (false))
-                    return true;
-            }
-
-            return false;
         }
 
         float value (const char* id)
