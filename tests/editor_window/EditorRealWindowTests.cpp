@@ -76,6 +76,11 @@ TEST_F (EditorOnScreen, ClicksReachTheirParametersThroughTheWindow)
     EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 512);
     EXPECT_EQ (editor->getPeer()->getBounds().getHeight(), 528);
     EXPECT_TRUE (editor->isTimerRunning()) << "the refresh runs while the window shows";
+    editor->setVisible (false);
+    EXPECT_FALSE (editor->isTimerRunning());
+    editor->setVisible (true);
+    EXPECT_TRUE (editor->isTimerRunning());
+    pumpMessages (100);
 
     // Drive knob: press at its centre and drag upwards.
     const auto drive = value ("zevraDrive");
