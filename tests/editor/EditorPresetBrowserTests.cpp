@@ -237,3 +237,21 @@ TEST_F (PresetBrowserTest, RowsLoadSaveAndDeleteAndTheDeleteRowIsInertForFactory
     EXPECT_EQ (messageTitle(), "Delete Preset");
     EXPECT_EQ (messageText(), "Are you sure you want to permanently delete\n\"User/Warm Lead\"?");
 }
+
+TEST_F (PresetBrowserTest, ClosingTheWindowWithTheBrowserOpenLeavesNothingThatCallsBack)
+{
+    toggleBrowser();
+    ASSERT_NE (browser(), nullptr);
+    juce::Component::SafePointer<juce::Component> box (browserBox());
+    const auto selectRow = rowIndex ("Factory/Grindy Pedal");
+    juce::Component::SafePointer<ZevraPresetCalloutContent> content (browser());
+
+    editor.reset();
+
+    // A click that reaches the orphaned list before the box is gone loads nothing.
+    if (content != nullptr)
+        content->listBoxItemClicked (selectRow, mouseEventAt (content->getList(), {}));
+
+    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }, 1000));
+    EXPECT_EQ (slotPath (0), "Factory/Default");
+}
