@@ -1,32 +1,253 @@
 #include "editor/PluginEditor.h"
+#include "state/PresetManager.h"
+#include "state/PresetNames.h"
+#include "ui_kit/KivDialog.h"
 
+#include <filesystem>
+
+namespace
+{
+    const char* const proposedPresetName = "My Preset";
+    const char* const userPresetPrefix = "User/";
+    const char* const presetExtension = ".kiv";
+
+    const char* const deleteTitle = "Delete Preset";
+    const char* const factoryRefusal = "Factory presets cannot be deleted.";
+
+    /** The typed name as the file name it will be saved under, or an empty string.
+
+        The sanitiser takes one ".kiv" off the end, so "Lead.kiv.kiv" would come out as
+        "Lead.kiv" and be written as "Lead.kiv.kiv" on disk; its preset path
+        "User/Lead.kiv" then resolves to "User/Lead.kiv" with the extension cut, a
+        different file. Cleaning again until no extension is left keeps every saved
+        file reachable by the path it is loaded and listed under.
+    */
+    juce::String cleanPresetName (const juce::String& typedText)
+    {
+        auto name = sanitisePresetName (typedText);
+
+        while (name.endsWithIgnoreCase (presetExtension))
+            name = sanitisePresetName (name);
+
+        return name;
+    }
+
+    bool isRegularFileItself (const juce::File& file)
+    {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+        return ! error && std::filesystem::is_regular_file (status);
+    }
+}
+
+//==============================================================================
+void PedalsZevraAudioProcessorEditor::showNameDialog (const juce::String& title, const juce::String& message,
+                                                      const juce::String& initialText,
+                                                      std::function<void (int, const juce::String&)> onResult)
+{
+    if (destroying)
+        return;
+
+    closeStateMenu();
+    closePresetBrowser();
+
+    juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
+
+    KivDialog::showPresetNameDialog (this, title, message, initialText,
+                                     [editor, onResult = std::move (onResult)] (int result, const juce::String& text)
+    {
+        if (onResult != nullptr)
+            onResult (result, text);
+
+        if (editor != nullptr)
+            editor->repaint();
+    });
+}
+
+void PedalsZevraAudioProcessorEditor::showMessageDialog (const juce::String& title, const juce::String& message,
+                                                         const juce::String& confirmText, const juce::String& cancelText,
+                                                         std::function<void (int)> onResult)
+{
+    if (destroying)
+        return;
+
+    closeStateMenu();
+    closePresetBrowser();
+
+    juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
+
+    KivDialog::showConfirmDialog (this, title, message, confirmText, cancelText,
+                                  [editor, onResult = std::move (onResult)] (int result)
+    {
+        if (onResult != nullptr)
+            onResult (result);
+
+        if (editor != nullptr)
+            editor->repaint();
+    });
+}
+
+//==============================================================================
 void PedalsZevraAudioProcessorEditor::showSavePresetDialog()
 {
+    if (! presetsScanned)
+        rescanPresets();
+
+    // A factory preset never proposes its own name; a user preset does, which leads
+    // to the overwrite question.
+    juce::String proposal (proposedPresetName);
+    const auto current = slotPresetPath[activeSlot].trim();
+
+    if (current.isNotEmpty() && ! isFactoryPresetPath (current))
+    {
+        juce::String folder, leaf;
+        proposal = splitPresetPath (current, folder, leaf) ? leaf : current;
+
+        if (proposal.isEmpty())
+            proposal = proposedPresetName;
+    }
+
+    juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
+
+    showNameDialog ("Save Preset", "Enter a name for the new preset", proposal,
+                    [editor] (int result, const juce::String& typedText)
+    {
+        if (editor != nullptr)
+            editor->handlePresetNameEntered (result, typedText);
+    });
 }
 
-void PedalsZevraAudioProcessorEditor::handlePresetNameEntered (int, const juce::String&)
+void PedalsZevraAudioProcessorEditor::handlePresetNameEntered (int result, const juce::String& typedText)
 {
+    if (result != KivDialog::confirmed)
+    {
+        repaint();
+        return;
+    }
+
+    const auto name = cleanPresetName (typedText);
+
+    if (name.isEmpty())
+    {
+        showMessageDialog ("Invalid Name", "Enter a preset name to continue.", "OK", {}, [] (int) {});
+        repaint();
+        return;
+    }
+
+    const auto file = presetManager != nullptr ? presetManager->getUserPresetFile (name) : juce::File();
+
+    if (file != juce::File() && file.existsAsFile())
+    {
+        juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
+
+        showMessageDialog ("Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?", "Overwrite", "Cancel",
+                           [editor, name] (int answer)
+        {
+            if (editor == nullptr)
+                return;
+
+            if (answer == KivDialog::confirmed)
+                editor->writeUserPreset (name);
+
+            editor->repaint();
+        });
+        return;
+    }
+
+    writeUserPreset (name);
+    repaint();
 }
 
-void PedalsZevraAudioProcessorEditor::writeUserPreset (const juce::String&)
+void PedalsZevraAudioProcessorEditor::writeUserPreset (const juce::String& name)
 {
+    if (presetManager == nullptr)
+        return;
+
+    const auto file = presetManager->getUserPresetFile (name);
+
+    // A failed overwrite leaves the old file in place, so its presence proves
+    // nothing: loading it would throw away the settings the user meant to keep.
+    if (! presetManager->savePreset (file) || ! file.existsAsFile())
+    {
+        showMessageDialog ("Save Failed", "Could not write the preset file.\n\nPlease try a different name.", "OK", {},
+                           [] (int) {});
+        return;
+    }
+
+    rescanPresets();
+    loadPresetByName (userPresetPrefix + name);
+}
+
+//==============================================================================
+bool PedalsZevraAudioProcessorEditor::isDeletablePresetFile (const juce::File& file) const
+{
+    if (presetManager == nullptr || file == juce::File() || ! isRegularFileItself (file))
+        return false;
+
+    // Resolved paths, not the spelling: a folder under User may be a link into Factory.
+    return presetFileLiesWithin (file, presetManager->presetsDir)
+        && ! presetFileLiesWithin (file, presetManager->factoryDir);
 }
 
 void PedalsZevraAudioProcessorEditor::confirmDeletePreset()
 {
+    if (! presetsScanned)
+        rescanPresets();
+
+    const auto path = slotPresetPath[activeSlot];
+
+    if (path.isEmpty())
+    {
+        showMessageDialog (deleteTitle, "No preset selected. Select a preset to delete.", "OK", {}, [] (int) {});
+        return;
+    }
+
+    if (isFactoryPresetPath (path)
+        || ! isDeletablePresetFile (presetManager != nullptr ? presetManager->resolvePresetFile (path) : juce::File()))
+    {
+        showMessageDialog (deleteTitle, factoryRefusal, "OK", {}, [] (int) {});
+        return;
+    }
+
+    juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
+
+    showMessageDialog (deleteTitle, "Are you sure you want to permanently delete\n\"" + path + "\"?", "Delete", "Cancel",
+                       [editor, path] (int result)
+    {
+        if (editor != nullptr)
+            editor->deletePresetFile (result, path);
+    });
 }
 
-void PedalsZevraAudioProcessorEditor::deletePresetFile (int, juce::String)
+void PedalsZevraAudioProcessorEditor::deletePresetFile (int result, juce::String path)
 {
-}
+    if (result != KivDialog::confirmed)
+    {
+        repaint();
+        return;
+    }
 
-void PedalsZevraAudioProcessorEditor::showNameDialog (const juce::String&, const juce::String&, const juce::String&,
-                                                      std::function<void (int, const juce::String&)>)
-{
-}
+    const auto file = presetManager != nullptr ? presetManager->resolvePresetFile (path) : juce::File();
 
-void PedalsZevraAudioProcessorEditor::showMessageDialog (const juce::String&, const juce::String&,
-                                                         const juce::String&, const juce::String&,
-                                                         std::function<void (int)>)
-{
+    // The question stayed open while the disk could change under it: check again.
+    if (! isDeletablePresetFile (file))
+    {
+        showMessageDialog (deleteTitle, factoryRefusal, "OK", {}, [] (int) {});
+        return;
+    }
+
+    file.deleteFile();
+    rescanPresets();
+
+    juce::String choice (plainDefaultPresetPath);
+
+    if (presetManager->resolvePresetFile (factoryDefaultPresetPath).existsAsFile())
+        choice = factoryDefaultPresetPath;
+    else if (presetManager->resolvePresetFile (plainDefaultPresetPath).existsAsFile())
+        choice = plainDefaultPresetPath;
+    else if (! presetEntries.empty())
+        choice = presetEntries.front().path;
+
+    loadPresetByName (choice);
+    repaint();
 }

@@ -214,6 +214,7 @@ public:
     void writeUserPreset (const juce::String& name);
     void confirmDeletePreset();
     void deletePresetFile (int result, juce::String path);
+    bool isDeletablePresetFile (const juce::File& file) const;
     void showNameDialog (const juce::String& title, const juce::String& message, const juce::String& initialText,
                          std::function<void (int, const juce::String&)> onResult);
     void showMessageDialog (const juce::String& title, const juce::String& message,

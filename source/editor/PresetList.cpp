@@ -178,3 +178,8 @@ PresetGroups buildPresetGroups (const std::vector<PresetEntry>& entries, const j
 
     return groups;
 }
+
+bool presetFileLiesWithin (const juce::File& file, const juce::File& folder)
+{
+    return liesWithin (realLocation (file), realLocation (folder));
+}

@@ -62,3 +62,8 @@ std::vector<PresetEntry> scanPresetEntries (const PresetManager* presetManager);
     activePath (trimmed, "Factory/Default" when empty).
 */
 PresetGroups buildPresetGroups (const std::vector<PresetEntry>& entries, const juce::String& activePath);
+
+/** True when file, with every symbolic link resolved, lies inside folder (also
+    resolved) at any depth; false when either cannot be resolved.
+*/
+bool presetFileLiesWithin (const juce::File& file, const juce::File& folder);
