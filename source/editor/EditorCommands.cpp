@@ -81,7 +81,7 @@ bool InfoKeyListener::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     auto* e = editor.getComponent();
 
-    if (e == nullptr || e->destroying)
+    if (e == nullptr)
         return false;
 
     // Letters typed into a preset name belong to the name.
@@ -206,7 +206,7 @@ void PedalsZevraAudioProcessorEditor::stepPreset (int step)
 
     // A path that is not in the list counts as the first entry.
     const auto count = (int) presetEntries.size();
-    const auto next = ((count + step + found) % count + count) % count;
+    const auto next = (count + step + found) % count;
 
     loadPresetByName (presetEntries[(size_t) next].path);
 }

@@ -283,3 +283,22 @@ TEST_F (EditorSlotTest, MenuHasItsSizeRowsAndTheSharedCalloutLook)
     EXPECT_EQ (box->getParentComponent(), &e);
     EXPECT_EQ (box->getAlpha(), 0.0f) << "it fades in";
 }
+
+TEST_F (EditorSlotTest, AMenuOpenedOverAnOpenDialogLeavesTheDialogInFront)
+{
+    auto& e = *editor;
+
+    // Stands for a dialog host the editor has adopted.
+    juce::Component dialogHost;
+    e.addAndMakeVisible (dialogHost);
+    e.activeDialogHost = &dialogHost;
+    e.openDialogCount = 1;
+
+    ASSERT_NE (rightClickSlot (e, 0), nullptr);
+    EXPECT_GT (e.getIndexOfChildComponent (&dialogHost), e.getIndexOfChildComponent (e.stateMenuCallout.getComponent()));
+
+    e.closeStateMenu();
+    e.activeDialogHost = nullptr;
+    e.openDialogCount = 0;
+    e.removeChildComponent (&dialogHost);
+}
