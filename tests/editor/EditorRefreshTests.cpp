@@ -207,3 +207,17 @@ TEST_F (EditorRefreshTest, HostStateRestoreIsFollowedAtTheNextTick)
     EXPECT_EQ (e.activeSlot, 0);
     EXPECT_TRUE (e.slotAButton.isSelected());
 }
+
+TEST_F (EditorRefreshTest, OpeningOnSlotBTakesOnlySlotBsBaseline)
+{
+    editor.reset();
+    processor->selectSlotB();
+    processor->handleUpdateNowIfNeeded();
+    openEditor();
+
+    EXPECT_EQ (editor->activeSlot, 1);
+    EXPECT_TRUE (editor->slotBButton.isSelected());
+    EXPECT_FALSE (editor->slotAButton.isSelected());
+    EXPECT_TRUE (editor->slotBaselineValid[1]);
+    EXPECT_FALSE (editor->slotBaselineValid[0]);
+}

@@ -6,6 +6,7 @@
 using zevra_test::DialogTestOwner;
 using zevra_test::pumpMessages;
 using zevra_test::pumpUntil;
+using zevra_test::focusSettlesOn;
 
 namespace
 {
@@ -59,27 +60,6 @@ namespace
         {
             for (auto c : text)
                 press (juce::KeyPress ((int) c, {}, c));
-        }
-
-        /** Without a window manager, X can deliver a late focus-in to the window,
-            which JUCE answers by focusing the window's top component. Wait until
-            the component the dialog focused still has the focus after the loop
-            has run (giving it back once if such a late event took it).
-        */
-        static bool focusSettlesOn (juce::Component& c)
-        {
-            for (int attempt = 0; attempt < 20; ++attempt)
-            {
-                if (! c.hasKeyboardFocus (false))
-                    c.grabKeyboardFocus();
-
-                pumpMessages (50);
-
-                if (c.hasKeyboardFocus (false))
-                    return true;
-            }
-
-            return false;
         }
 
         juce::Image snapshotOf (juce::Component& c)

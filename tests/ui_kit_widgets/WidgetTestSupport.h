@@ -65,6 +65,26 @@ namespace zevra_test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    /** Without a window manager, X can deliver a late focus-in to a window, which
+        JUCE answers by focusing the window's top component. Waits until c still has
+        the focus after the loop has run (giving it back when such a late event took it).
+    */
+    inline bool focusSettlesOn (juce::Component& c)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            if (! c.hasKeyboardFocus (false))
+                c.grabKeyboardFocus();
+
+            pumpMessages (50);
+
+            if (c.hasKeyboardFocus (false))
+                return true;
+        }
+
+        return false;
+    }
+
     inline juce::Colour pixelAt (const juce::Image& image, int x, int y)
     {
         return image.getPixelAt (x, y);
