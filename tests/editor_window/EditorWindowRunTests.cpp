@@ -113,7 +113,7 @@ namespace
         juce::File screenshot (const juce::String& name)
         {
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto file = juce::File (ZEVRA_BINARY_DIR).getChildFile ("editor_window").getChildFile (name + ".png");
+            const auto file = juce::File (ZEVRA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
             file.getParentDirectory().createDirectory();
             file.deleteFile();
 
@@ -278,8 +278,7 @@ TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
     field.setBounds (40, 420, 200, 24);
     e.addAndMakeVisible (field);
 
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&field] { return field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (focusSettlesOn (field));
 
     press (letter ('a'));
     press (letter ('B'));
