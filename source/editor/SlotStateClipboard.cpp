@@ -1,0 +1,7 @@
+#include "editor/SlotStateClipboard.h"
+
+SlotStateClipboard& getSlotStateClipboard()
+{
+    static SlotStateClipboard clipboard;
+    return clipboard;
+}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "../ui_kit_widgets/WidgetTestSupport.h"
+#include "editor/KivStateMenu.h"
+#include "editor/PluginEditor.h"
+#include "editor/SlotStateClipboard.h"
+
+using namespace zevra_test;
+using Editor = PedalsZevraAudioProcessorEditor;
+
+namespace
+{
+    /** The plug-in window on the display, with the keyboard focus, driven through its
+        peer: the same road a user's clicks and key presses take.
+    */
+    class EditorWindowRun : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+            {
+                auto& clipboard = getSlotStateClipboard();
+                const juce::ScopedLock lock (clipboard.lock);
+                clipboard.state.reset();
+            }
+
+            processor = std::make_unique<PedalsZevraAudioProcessor>();
+            processor->handleUpdateNowIfNeeded();
+            editor = std::make_unique<Editor> (*processor);
+            editor->setTopLeftPosition (100, 60);
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            editor->setVisible (true);
+            ASSERT_NE (editor->getPeer(), nullptr);
+
+            // A callout closes itself 200 ms after opening unless a window of the
+            // process has the focus, so the window takes it before anything opens.
+            editor->grabKeyboardFocus();
+            ASSERT_TRUE (pumpUntil ([this] { return editor->getPeer()->isFocused(); }, 2000));
+            pumpMessages (100);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            pumpMessages (50);
+            processor.reset();
+        }
+
+        void mouse (juce::Point<int> inEditor, juce::ModifierKeys buttons)
+        {
+            editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor.toFloat(),
+                                                 buttons, juce::MouseInputSource::defaultPressure,
+                                                 juce::MouseInputSource::defaultOrientation,
+                                                 juce::Time::currentTimeMillis());
+        }
+
+        void clickAt (juce::Point<int> inEditor, int buttonFlag = juce::ModifierKeys::leftButtonModifier)
+        {
+            mouse (inEditor, {});
+            mouse (inEditor, juce::ModifierKeys (buttonFlag));
+            mouse (inEditor, {});
+            pumpMessages (20);
+        }
+
+        juce::Point<int> centreOf (juce::Component& c)
+        {
+            return editor->getLocalPoint (&c, c.getLocalBounds().getCentre());
+        }
+
+        void click (juce::Component& c)              { clickAt (centreOf (c)); }
+        void rightClick (juce::Component& c)         { clickAt (centreOf (c), juce::ModifierKeys::rightButtonModifier); }
+
+        bool press (const juce::KeyPress& key)
+        {
+            const auto consumed = editor->getPeer()->handleKeyPress (key);
+            pumpMessages (20);
+            return consumed;
+        }
+
+        static juce::KeyPress letter (char c)
+        {
+            return juce::KeyPress ((int) c, {}, (juce::juce_wchar) c);
+        }
+
+        /** The open state menu once its 150 ms fade-in has finished, or nullptr. */
+        KivStateMenu* settledStateMenu()
+        {
+            const auto opened = pumpUntil ([this]
+            {
+                auto* box = editor->stateMenuCallout.getComponent();
+                return box != nullptr && box->isShowing() && box->getAlpha() == 1.0f;
+            });
+
+            if (! opened)
+                return nullptr;
+
+            for (auto* child : editor->stateMenuCallout->getChildren())
+                if (auto* menu = dynamic_cast<KivStateMenu*> (child))
+                    return menu;
+
+            return nullptr;
+        }
+
+        bool stateMenuCloses()
+        {
+            return pumpUntil ([this] { return editor->stateMenuCallout == nullptr; });
+        }
+
+        /** Saves what the window shows into the build folder and returns the file. */
+        juce::File screenshot (const juce::String& name)
+        {
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto file = juce::File (ZEVRA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+            return file;
+        }
+
+        float value (const char* id)
+        {
+            return processor->getValueTreeState().getParameter (id)->getValue();
+        }
+
+        void set (const char* id, float normalisedValue)
+        {
+            processor->getValueTreeState().getParameter (id)->setValueNotifyingHost (normalisedValue);
+        }
+
+        std::unique_ptr<PedalsZevraAudioProcessor> processor;
+        std::unique_ptr<Editor> editor;
+    };
+}
+
+//==============================================================================
+TEST_F (EditorWindowRun, StateMenuCopySwitchPastePanelsAndEveryShortcut)
+{
+    auto& e = *editor;
+
+    // Copy A's state from its menu.
+    set ("zevraDrive", 0.3f);
+    rightClick (e.slotAButton);
+    auto* menu = settledStateMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_FALSE (menu->pasteStateRow.isEnabled());
+    EXPECT_TRUE (screenshot ("state_menu").existsAsFile());
+
+    // The menu sits over its button, raised by 12 px, and stays inside the window.
+    const auto menuArea = editor->getLocalArea (menu, menu->getLocalBounds());
+    EXPECT_TRUE (e.getLocalBounds().contains (menuArea));
+    EXPECT_EQ (menuArea.getHeight(), 128);
+
+    click (menu->copyStateRow);
+    ASSERT_TRUE (stateMenuCloses());
+
+    // Switch to B, change it, then paste A's state into it.
+    click (e.slotBButton);
+    ASSERT_FALSE (processor->isSlotALive());
+    set ("zevraDrive", 0.8f);
+
+    rightClick (e.slotBButton);
+    menu = settledStateMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (menu->copyToOtherRow.getButtonText(), "Copy B to A");
+    ASSERT_TRUE (menu->pasteStateRow.isEnabled());
+
+    // Opening a menu while one shows closes the first; a click outside a menu only
+    // closes it (the callout is modal), so this one is opened directly.
+    juce::Component::SafePointer<juce::Component> firstBox (e.stateMenuCallout.getComponent());
+    e.showStateMenu (1, &e.slotBButton);
+    EXPECT_TRUE (pumpUntil ([&firstBox] { return firstBox == nullptr || ! firstBox->isVisible(); }));
+    menu = settledStateMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_NE (e.stateMenuCallout.getComponent(), firstBox.getComponent());
+
+    click (menu->pasteStateRow);
+    ASSERT_TRUE (stateMenuCloses());
+    EXPECT_FALSE (processor->isSlotALive());
+    EXPECT_NEAR (value ("zevraDrive"), 0.3f, 1.0e-3f) << "B now holds A's state";
+
+    // The info panel: its first opening is immediate, closing and reopening fade.
+    click (e.panelToggleHitbox);
+    ASSERT_TRUE (e.infoPanel.isVisible());
+    EXPECT_EQ (e.infoPanel.getAlpha(), 1.0f);
+    EXPECT_FALSE (e.componentAnimator.isAnimating (&e.infoPanel));
+    pumpMessages (50);
+    EXPECT_TRUE (screenshot ("info_panel").existsAsFile());
+
+    click (e.panelToggleHitbox);
+    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_TRUE (e.componentAnimator.isAnimating (&e.infoPanel)) << "the closing fade runs on a proxy";
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating (&e.infoPanel); }, 1000));
+    EXPECT_EQ (e.infoPanel.getAlpha(), 0.0f);
+    EXPECT_FALSE (e.infoPanel.isVisible());
+
+    click (e.panelToggleHitbox);
+    EXPECT_TRUE (e.infoPanel.isVisible());
+    EXPECT_LT (e.infoPanel.getAlpha(), 1.0f);
+    EXPECT_TRUE (pumpUntil ([&e] { return e.infoPanel.getAlpha() == 1.0f; }, 1000)) << "fades in over 200 ms";
+
+    // A toggle in the middle of a fade takes over: the panel ends as the last click left it.
+    click (e.panelToggleHitbox);
+    click (e.panelToggleHitbox);
+    pumpMessages (300);
+    EXPECT_TRUE (e.infoPanel.isVisible());
+
+    // "+" opens the extra panel; that click is outside the info panel and closes it.
+    click (e.extraPanelButton);
+    EXPECT_TRUE (e.extraPanel.isVisible());
+    EXPECT_EQ (e.extraPanelButton.getButtonText(), "-");
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }, 1000));
+    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_TRUE (screenshot ("extra_panel").existsAsFile());
+
+    click (e.panelToggleHitbox);
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }, 1000));
+    EXPECT_TRUE (e.infoPanel.isVisible() && e.extraPanel.isVisible());
+    EXPECT_TRUE (screenshot ("both_panels").existsAsFile());
+
+    // A click on the background closes the info panel and gives the window the keys.
+    clickAt ({ 300, 500 });
+    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_TRUE (e.hasKeyboardFocus (true));
+
+    // Every shortcut, through the window's own key handling.
+    EXPECT_TRUE (press (letter ('i')));
+    EXPECT_FALSE (e.extraPanel.isVisible());
+    EXPECT_EQ (e.extraPanelButton.getButtonText(), "+");
+    EXPECT_TRUE (press (letter ('I')));
+    EXPECT_TRUE (e.extraPanel.isVisible());
+
+    EXPECT_TRUE (press (letter ('a')));
+    EXPECT_TRUE (processor->isSlotALive());
+    EXPECT_TRUE (e.slotAButton.isSelected());
+
+    EXPECT_TRUE (press (letter ('b')));
+    EXPECT_EQ (value ("bypassOn"), 1.0f);
+    EXPECT_TRUE (press (letter ('B')));
+    EXPECT_EQ (value ("bypassOn"), 0.0f);
+
+    set ("zevraDrive", 0.55f);
+    EXPECT_TRUE (press (letter ('c')));
+    EXPECT_TRUE (e.buttonFlash.isVisible());
+    EXPECT_EQ (e.buttonFlash.getBounds(), e.slotBButton.getBounds());
+
+    EXPECT_TRUE (press (letter ('m')));
+    EXPECT_EQ (value ("zevraSwitch"), 1.0f);
+
+    const auto before = e.slotPresetPath[e.activeSlot];
+    EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (e.slotPresetPath[e.activeSlot], before);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+    const auto stepped = e.slotPresetPath[e.activeSlot];
+    EXPECT_NE (stepped, before);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (e.slotPresetPath[e.activeSlot], before);
+
+    // Last, because the browser it opens takes the keys.
+    EXPECT_TRUE (press (letter ('p')));
+
+    // B holds the copy made by C.
+    e.closePresetBrowser();
+    e.switchToSlot (1);
+    EXPECT_NEAR (value ("zevraDrive"), 0.55f, 1.0e-3f);
+}
+
+TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
+{
+    auto& e = *editor;
+
+    // Stands for the preset-name field of the save dialog.
+    juce::TextEditor field;
+    field.setBounds (40, 420, 200, 24);
+    e.addAndMakeVisible (field);
+
+    ASSERT_TRUE (focusSettlesOn (field));
+
+    press (letter ('a'));
+    press (letter ('B'));
+    EXPECT_EQ (field.getText(), "aB");
+    EXPECT_TRUE (processor->isSlotALive());
+    EXPECT_EQ (value ("bypassOn"), 0.0f);
+
+    e.removeChildComponent (&field);
+    clickAt ({ 300, 500 });
+    ASSERT_TRUE (e.hasKeyboardFocus (true));
+    EXPECT_TRUE (press (letter ('a')));
+    EXPECT_FALSE (processor->isSlotALive());
+}
