@@ -140,9 +140,9 @@ TEST_F (HostileXml, LongExponentsInABaselineAreReadWithoutOverflow)
     auto fresh = makeProcessor();
     restore (*fresh, chunk);
 
-    ASSERT_TRUE (fresh->slotBaselineValid[1].load());
+    ASSERT_TRUE (fresh->isSlotBaselineValid (1));
     const float expected[] = { 0.0f, 0.0f, 0.0f, 0.25f };
 
     for (int i = 0; i < (int) std::size (expected); ++i)
-        EXPECT_EQ (fresh->slotBaseline[1][i].load(), expected[i]) << i;
+        EXPECT_EQ (fresh->slotBank.slotBaseline[1][i].load(), expected[i]) << i;
 }
