@@ -76,7 +76,9 @@ bool PedalsZevraAudioProcessor::hasEditor() const                      { return 
 int PedalsZevraAudioProcessor::getNumPrograms()                        { return 1; }
 int PedalsZevraAudioProcessor::getCurrentProgram()                     { return 0; }
 void PedalsZevraAudioProcessor::setCurrentProgram (int)                {}
-const juce::String PedalsZevraAudioProcessor::getProgramName (int)     { return {}; }
+// Hosts list the one program by this name (the VST3 program list, the LV2 preset's
+// label); a nameless entry shows up empty there.
+const juce::String PedalsZevraAudioProcessor::getProgramName (int)     { return "Default"; }
 void PedalsZevraAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* PedalsZevraAudioProcessor::createEditor()

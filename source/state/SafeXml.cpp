@@ -73,6 +73,7 @@ namespace
         int depth = 0;
         int nameCount = 0;
         int numAttributesOfTag = 0;
+        int attributeReferences = 0;
 
         bool skipSpaces() noexcept
         {
@@ -225,16 +226,18 @@ namespace
             if (quote != '"' && quote != '\'')
                 return false;
 
-            ++p;
+            const auto* valueStart = ++p;
 
-            for (int references = 0; *p != quote;)
+            while (*p != quote)
             {
                 if (*p == 0 || *p == '<')
                     return false;
 
                 if (*p != '&')
                     ++p;
-                else if (++references > SafeXml::kMaxReferencesPerAttribute || ! readReference())
+                else if (p - valueStart > SafeXml::kMaxReferenceOffset
+                          || ++attributeReferences > SafeXml::kMaxAttributeReferences
+                          || ! readReference())
                     return false;
             }
 

@@ -16,8 +16,9 @@
     - "&#x" at the end of the text makes it read past the end, and an unknown
       entity is expanded to its own name, which is then parsed as elements;
     - its time grows with the square of the number of distinct attribute names
-      (each one is added to a sorted global pool) and of the references inside one
-      attribute value (each one copies the value so far);
+      (each one is added to a sorted global pool), and with the number of
+      references in an attribute value times its length (each reference copies the
+      value so far: 256 of them spread over 4 MiB take seconds);
     - it keeps an attribute given twice, and juce::ValueTree then holds the name
       twice: code that reads or replaces one of them leaves the other in place.
     juce::ValueTree::fromXml decodes attributes named "base64:..." with
@@ -41,9 +42,14 @@ namespace SafeXml
     /** Most attributes on one element. The writers here put at most six on one. */
     constexpr int kMaxAttributesPerElement = 64;
 
-    /** Most character references in one attribute value. Preset paths written
-        with non-ASCII letters hold one per letter. */
-    constexpr int kMaxReferencesPerAttribute = 256;
+    /** Furthest into an attribute value, in bytes of text, that a character
+        reference may begin. Preset paths are the values written here that hold
+        references; each non-ASCII letter of one takes up to ten bytes. */
+    constexpr int kMaxReferenceOffset = 4096;
+
+    /** Most character references in all attribute values of one text. Preset paths
+        written with non-ASCII letters hold one per letter. */
+    constexpr int kMaxAttributeReferences = 4096;
 
     /** The magic number AudioProcessor::copyXmlToBinary writes before its text. */
     constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;
@@ -57,7 +63,7 @@ namespace SafeXml
         U+0001 to U+10FFFF. Refused besides: other processing instructions, DOCTYPE
         and every other "<!", an attribute name given twice on one element or
         starting "base64:", and texts past kMaxNestingDepth, kMaxNameCount,
-        kMaxAttributesPerElement or kMaxReferencesPerAttribute. */
+        kMaxAttributesPerElement, kMaxReferenceOffset or kMaxAttributeReferences. */
     bool isPlainDocument (const juce::String& text);
 
     /** True when the bytes are well-formed UTF-8 (reading stops at a zero byte). */

@@ -32,7 +32,7 @@ TEST_F (ProcessorFixture, FixedAnswers)
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.changeProgramName (0, "Renamed");
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getBypassParameter(), nullptr);
 }
 

@@ -4,6 +4,8 @@
 
 #include "state/PresetManager.h"
 
+#include <cstdio>
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzzProcessor();
@@ -15,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& manager = *fuzzProcessor().getPresetManager();
     const auto file = manager.userDir.getChildFile ("Fuzzed.kiv");
 
-    file.replaceWithData (data, size);
+    // Written with stdio: JUCE's file streams sync every file to disk, which would
+    // make the disk, not the loading, the measure of the run.
+    if (auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+    {
+        std::fwrite (data, 1, size, out);
+        std::fclose (out);
+    }
+
     manager.loadPreset (file);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "HostedPlugin.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -20,6 +23,37 @@ namespace
         { "Advanced", { "Limiter Mode", "Channel Mode (ignored in mono)", "HPF", "LPF", "Filters Placement",
                         "Phase Flip", "Delay (ms)", "Global Mix" } }
     };
+
+    /** The names in the plug-in's VST3 program list, read as VST3 hosts read them.
+        JUCE's own VST3 hosting lists programs only for a plug-in with a
+        program-change parameter, which JUCE's wrapper makes only for more than one. */
+    juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& plugin)
+    {
+        using namespace Steinberg;
+
+        juce::StringArray names;
+        auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+        Vst::IUnitInfo* units = nullptr;
+
+        if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+            return names;
+
+        Vst::ProgramListInfo list {};
+
+        if (units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk)
+        {
+            for (int32 i = 0; i < list.programCount; ++i)
+            {
+                Vst::String128 name {};
+
+                if (units->getProgramName (list.id, i, name) == kResultOk)
+                    names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+            }
+        }
+
+        units->release();
+        return names;
+    }
 
     juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
     {
@@ -127,6 +161,20 @@ TEST_P (HostedPlugin, IdentifiesAsZevraByKivDsp)
 
     if (GetParam() == HostedFormat::vst3)
         EXPECT_TRUE (description.category.contains ("Distortion")) << description.category;
+}
+
+TEST_P (HostedPlugin, HasOneProgramNamedDefault)
+{
+    if (GetParam() == HostedFormat::vst3)
+    {
+        EXPECT_EQ (vst3ProgramNames (*plugin), juce::StringArray ("Default"));
+    }
+    else
+    {
+        // The bundle's manifest lists the program as a preset labelled with its name.
+        EXPECT_EQ (plugin->getNumPrograms(), 1);
+        EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
 }
 
 TEST_P (HostedPlugin, ExposesFourteenNamedParameters)

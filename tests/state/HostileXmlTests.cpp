@@ -42,6 +42,8 @@ namespace
             { "base64 size 2000000000",            "<ZEVRAParamsV1 base64:x=\"2000000000.\"/>" },
             { "200000 attribute names",            names.toString() },
             { "800000 references in one value",   "<ZEVRAStateV1 v=\"" + juce::String::repeatedString ("&lt;", 800000) + "\"/>" },
+            { "256 references over 4 MB",          "<ZEVRAStateV1 v=\"" + juce::String::repeatedString (juce::String::repeatedString ("x", 16000) + "&#233;", 256)
+                                                       + "\"/>" },
         };
     }
 

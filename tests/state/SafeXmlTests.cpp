@@ -127,7 +127,7 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
     }
 }
 
-TEST (SafeXml, NameAttributeAndReferenceCountsAreLimited)
+TEST (SafeXml, NamesAttributesValuesAndReferencesAreLimited)
 {
     const auto withAttributes = [] (int count)
     {
@@ -145,17 +145,32 @@ TEST (SafeXml, NameAttributeAndReferenceCountsAreLimited)
         return "<R>" + juce::String::repeatedString ("<e/>", count - 1) + "</R>";
     };
 
+    const auto withReferenceAt = [] (int offset)
+    {
+        return "<R v=\"" + juce::String::repeatedString ("x", offset) + "&amp;\"/>";
+    };
+
+    // Spread over as many elements as one value can hold.
     const auto withReferences = [] (int count)
     {
-        return "<R v=\"" + juce::String::repeatedString ("&#233;", count) + "\"/>";
+        constexpr int perValue = SafeXml::kMaxReferenceOffset / 6;
+        juce::String text ("<R>");
+
+        for (int written = 0; written < count; written += perValue)
+            text << "<e v=\"" << juce::String::repeatedString ("&#233;", juce::jmin (perValue, count - written)) << "\"/>";
+
+        return text + "</R>";
     };
 
     EXPECT_TRUE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement)));
     EXPECT_FALSE (SafeXml::isPlainDocument (withAttributes (SafeXml::kMaxAttributesPerElement + 1)));
     EXPECT_TRUE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount)));
     EXPECT_FALSE (SafeXml::isPlainDocument (withElements (SafeXml::kMaxNameCount + 1)));
-    EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute)));
-    EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxReferencesPerAttribute + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withReferenceAt (SafeXml::kMaxReferenceOffset)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withReferenceAt (SafeXml::kMaxReferenceOffset + 1)));
+    EXPECT_TRUE (SafeXml::isPlainDocument ("<R v=\"" + juce::String::repeatedString ("x", 100000) + "\"/>"));
+    EXPECT_TRUE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxAttributeReferences)));
+    EXPECT_FALSE (SafeXml::isPlainDocument (withReferences (SafeXml::kMaxAttributeReferences + 1)));
 }
 
 TEST (SafeXml, NumbersAreReadAsJuceReadsThemWithoutOverflow)
