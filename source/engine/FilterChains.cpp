@@ -10,8 +10,7 @@ namespace
 
     constexpr float kFilterResonance = 0.707f;
 
-    void setChainCutoffs (juce::dsp::StateVariableTPTFilter<float>& highPass,
-                          juce::dsp::StateVariableTPTFilter<float>& lowPass,
+    void setChainCutoffs (TptStateVariableFilter& highPass, TptStateVariableFilter& lowPass,
                           float hpf, float lpf)
     {
         highPass.setCutoffFrequency (hpf);
@@ -51,14 +50,14 @@ void FilterChains::reset (const ChainSettings& settings, float sampleRate, int s
 
     for (auto* f : { &preHighPass, &postHighPass })
     {
-        f->setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        f->setType (TptStateVariableFilter::Type::highpass);
         f->setResonance (kFilterResonance);
         f->setCutoffFrequency (hpf);
     }
 
     for (auto* f : { &preLowPass, &postLowPass })
     {
-        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        f->setType (TptStateVariableFilter::Type::lowpass);
         f->setResonance (kFilterResonance);
         f->setCutoffFrequency (lpf);
     }
@@ -122,18 +121,14 @@ bool FilterChains::isRamping() const noexcept
 
 void FilterChains::runPreChain (Block block)
 {
-    const Context context (block);
-    preHighPass.process (context);
-    preLowPass.process (context);
-    prePedal.process (context);
+    TptStateVariableFilter::processHighThenLowPass (preHighPass, preLowPass, block);
+    prePedal.process (Context (block));
 }
 
 void FilterChains::runPostChain (Block block)
 {
-    const Context context (block);
-    postPedal.process (context);
-    postHighPass.process (context);
-    postLowPass.process (context);
+    postPedal.process (Context (block));
+    TptStateVariableFilter::processHighThenLowPass (postHighPass, postLowPass, block);
 }
 
 void FilterChains::process (Block view, int ch, int len)

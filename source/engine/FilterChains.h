@@ -5,6 +5,7 @@
 #include "engine/ChainSettings.h"
 #include "engine/ChainTiming.h"
 #include "engine/PedalEngine.h"
+#include "engine/TptStateVariableFilter.h"
 
 /**
     The high-pass and low-pass filters before or after the pedal. Rather than moving
@@ -37,7 +38,7 @@ public:
 
     //==============================================================================
     PedalEngine prePedal, postPedal;
-    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
+    TptStateVariableFilter preHighPass, preLowPass, postHighPass, postLowPass;
     juce::SmoothedValue<float> hpfSmoother, lpfSmoother, placementSmoother;
     bool filtersPostPedal = false;
     float lastHpfCutoff = 10.0f, lastLpfCutoff = 20000.0f;

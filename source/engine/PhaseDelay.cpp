@@ -5,9 +5,14 @@ namespace
     constexpr float kLongestDelaySeconds = 0.006f;
 }
 
+int PhaseDelay::maxDelaySamplesAt (float sampleRate) noexcept
+{
+    return juce::jlimit (0, kLineCapacitySamples, (int) std::ceil (sampleRate * kLongestDelaySeconds));
+}
+
 void PhaseDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    phaseDelayLine.prepare (spec);
+    phaseDelayLine.prepare (maxDelaySamplesAt ((float) spec.sampleRate), (int) spec.maximumBlockSize);
     polarityGainDsp.prepare (spec);
 }
 
@@ -26,7 +31,7 @@ void PhaseDelay::reset (const ChainSettings& settings, float sampleRate, int smo
     polarityGainDsp.setRampDurationSeconds (rampSeconds);
     polarityGainDsp.setGainLinear (settings.polarityInverted ? -1.0f : 1.0f);
 
-    maxPhaseDelaySamples = juce::jlimit (0, kLineCapacitySamples, (int) std::ceil (sampleRate * kLongestDelaySeconds));
+    maxPhaseDelaySamples = maxDelaySamplesAt (sampleRate);
     phaseDelayLine.reset();
 
     phaseDelaySmoother.reset (smootherSteps);
@@ -52,18 +57,9 @@ void PhaseDelay::processDelay (juce::dsp::AudioBlock<float> view, int ch, int le
 
     phaseDelayLine.setDelay (clampDelaySamples (d));
 
-    // Sample by sample rather than through a process context: a mono block runs on a
-    // line prepared for two channels.
+    // Channel by channel: a mono block runs on a line prepared for two channels.
     for (int c = 0; c < ch; ++c)
-    {
-        auto* data = view.getChannelPointer ((size_t) c);
-
-        for (int i = 0; i < len; ++i)
-        {
-            phaseDelayLine.pushSample (c, data[i]);
-            data[i] = phaseDelayLine.popSample (c);
-        }
-    }
+        phaseDelayLine.process (c, view.getChannelPointer ((size_t) c), len);
 }
 
 void PhaseDelay::processPolarity (juce::dsp::AudioBlock<float> view) noexcept

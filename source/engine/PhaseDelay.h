@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ChainSettings.h"
+#include "engine/LinearDelayLine.h"
 
 /**
     Aligns the wet signal with the dry one: a delay of up to 6 ms, linearly
@@ -14,8 +15,11 @@ class PhaseDelay
 public:
     PhaseDelay() = default;
 
-    /** The line's own capacity; the usable maximum is 6 ms at the working rate. */
+    /** The longest delay the line ever holds; the usable maximum is 6 ms at the working rate. */
     static constexpr int kLineCapacitySamples = 8192;
+
+    /** The longest delay at a rate: 6 ms, rounded up, within the line's capacity. */
+    static int maxDelaySamplesAt (float sampleRate) noexcept;
 
     /** Prepares the line and the polarity gain; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -37,7 +41,7 @@ public:
     float delaySamplesFor (float milliseconds, float sampleRate) const noexcept;
 
     //==============================================================================
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> phaseDelayLine { kLineCapacitySamples };
+    LinearDelayLine phaseDelayLine;
     int maxPhaseDelaySamples = 0;
     juce::SmoothedValue<float> phaseDelaySmoother;
     juce::dsp::Gain<float> polarityGainDsp;
