@@ -221,3 +221,20 @@ TEST_F (EditorRefreshTest, OpeningOnSlotBTakesOnlySlotBsBaseline)
     EXPECT_TRUE (editor->slotBaselineValid[1]);
     EXPECT_FALSE (editor->slotBaselineValid[0]);
 }
+
+TEST_F (EditorRefreshTest, AQuietTickLeavesTheStackingOrderAlone)
+{
+    auto& e = *editor;
+    tick();
+
+    // Something the editor did not put there sits on top; a tick with nothing to do
+    // must not restack (and so must not move it).
+    e.inputMeter.toFront (false);
+    const auto top = e.getChildComponent (e.getNumChildComponents() - 1);
+    tick();
+    EXPECT_EQ (e.getChildComponent (e.getNumChildComponents() - 1), top);
+
+    setFromOtherThread ("limiterButton", 1.0f);
+    tick();
+    EXPECT_EQ (e.getChildComponent (e.getNumChildComponents() - 1), &e.panelToggleHitbox);
+}
