@@ -175,18 +175,7 @@ void PedalsZevraAudioProcessorEditor::flashPresetDisplay()
 {
     presetFlash.setBounds (presetDisplay.getBounds());
     presetFlash.toFront (false);
-    presetFlash.mode = 0;
-    presetFlash.fadeInMs = presetFlashFadeInMs;
-    presetFlash.fadeOutMs = presetFlashFadeOutMs;
-    presetFlash.targetAlpha = presetFlashAlpha;
-    presetFlash.startAlpha = 0.0f;
-    presetFlash.elapsedSeconds = 0.0f;
-    presetFlash.phase = 0;
-    presetFlash.repeats = 1;
-    presetFlash.setAlpha (0.0f);
-    presetFlash.setVisible (true);
-    presetFlash.toFront (false);
-    presetFlash.startTimer (EphemeralOverlay::timerIntervalMs);
+    presetFlash.startFlash (presetFlashFadeInMs, presetFlashFadeOutMs, presetFlashAlpha, 1);
 }
 
 //==============================================================================

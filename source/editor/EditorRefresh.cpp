@@ -9,9 +9,6 @@ namespace
     constexpr float slotFlashAlpha = 0.4f;
     constexpr float fallbackFlashCornerRadius = 12.0f;
 
-    enum OverlayMode { flashThenHide = 0, fadeOutThenHide = 2 };
-    enum OverlayPhase { fadingIn = 0, fadingOut = 1 };
-
     bool isParameterOn (juce::AudioProcessorValueTreeState& tree, const char* parameterId)
     {
         auto* parameter = tree.getParameter (parameterId);
@@ -139,17 +136,8 @@ bool PedalsZevraAudioProcessorEditor::followBypass()
     }
     else if (bypassVeil.isVisible() || bypassVeil.getAlpha() > 0.001f)
     {
-        // Fades out from wherever the veil stands now, so a fade-in cut short does not jump.
-        bypassVeil.mode = fadeOutThenHide;
-        bypassVeil.fadeInMs = 1;
-        bypassVeil.fadeOutMs = veilFadeMs;
-        bypassVeil.targetAlpha = 0.0f;
-        bypassVeil.startAlpha = bypassVeil.getAlpha();
-        bypassVeil.elapsedSeconds = 0.0f;
-        bypassVeil.phase = fadingOut;
-        bypassVeil.repeats = 1;
-        bypassVeil.setVisible (true);
-        bypassVeil.startTimer (EphemeralOverlay::timerIntervalMs);
+        // From wherever the veil stands now, so a fade-in cut short does not jump.
+        bypassVeil.fadeOutAndHide (veilFadeMs);
     }
 
     return true;
@@ -352,19 +340,7 @@ void PedalsZevraAudioProcessorEditor::startButtonFlash (juce::Component* button,
 
     buttonFlash.setBounds (button->getBounds());
     buttonFlash.toFront (false);
-
-    buttonFlash.mode = flashThenHide;
-    buttonFlash.fadeInMs = flashFadeInMs;
-    buttonFlash.fadeOutMs = flashFadeOutMs;
-    buttonFlash.targetAlpha = juce::jlimit (0.0f, 1.0f, alpha);
-    buttonFlash.startAlpha = 0.0f;
-    buttonFlash.elapsedSeconds = 0.0f;
-    buttonFlash.phase = fadingIn;
-    buttonFlash.repeats = repeats;
-    buttonFlash.setAlpha (0.0f);
-    buttonFlash.setVisible (true);
-    buttonFlash.toFront (false);
-    buttonFlash.startTimer (EphemeralOverlay::timerIntervalMs);
+    buttonFlash.startFlash (flashFadeInMs, flashFadeOutMs, alpha, repeats);
 
     refreshZOrder();
 }

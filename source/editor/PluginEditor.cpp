@@ -210,6 +210,12 @@ PedalsZevraAudioProcessorEditor::~PedalsZevraAudioProcessorEditor()
     inputMeter.reset();
     outputMeter.reset();
 
+    // The callouts are owned by the framework and may outlive this window; they must
+    // not call back into it, whichever thread deletes it.
+    for (auto* callout : { presetBrowserCallout.getComponent(), stateMenuCallout.getComponent() })
+        if (callout != nullptr)
+            callout->removeComponentListener (this);
+
     if (isOnMessageThread())
     {
         componentAnimator.cancelAllAnimations (true);
@@ -220,11 +226,6 @@ PedalsZevraAudioProcessorEditor::~PedalsZevraAudioProcessorEditor()
     }
     else
     {
-        // The callouts outlive this window; they must not call back into it.
-        for (auto* callout : { presetBrowserCallout.getComponent(), stateMenuCallout.getComponent() })
-            if (callout != nullptr)
-                callout->removeComponentListener (this);
-
         presetBrowserCallout = nullptr;
         stateMenuCallout = nullptr;
         dialogHosts.clear();

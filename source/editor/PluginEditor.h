@@ -348,5 +348,5 @@ private:
     juce::uint32 fadeStartMs = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SmallKnobLabelController)
-    JUCE_DECLARE_NON_COPYABLE (SmallKnobLabelController)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallKnobLabelController)
 };

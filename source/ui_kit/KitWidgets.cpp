@@ -30,15 +30,45 @@ EphemeralOverlay::~EphemeralOverlay()
 
 void EphemeralOverlay::fadeInAndHold (int newFadeInMs, float newTargetAlpha)
 {
-    mode = 1;
+    mode = holdMode;
     fadeOutMs = 1;
     fadeInMs = juce::jmax (1, newFadeInMs);
     targetAlpha = juce::jlimit (0.0f, 1.0f, newTargetAlpha);
     repeats = 1;
     startAlpha = 0.0f;
     elapsedSeconds = 0.0f;
-    phase = 0;
+    phase = fadingInPhase;
     setAlpha (0.0f);
+    setVisible (true);
+    startTimer (timerIntervalMs);
+}
+
+void EphemeralOverlay::startFlash (int newFadeInMs, int newFadeOutMs, float newTargetAlpha, int newRepeats)
+{
+    mode = flashMode;
+    fadeInMs = newFadeInMs;
+    fadeOutMs = newFadeOutMs;
+    targetAlpha = juce::jlimit (0.0f, 1.0f, newTargetAlpha);
+    startAlpha = 0.0f;
+    elapsedSeconds = 0.0f;
+    phase = fadingInPhase;
+    repeats = newRepeats;
+    setAlpha (0.0f);
+    setVisible (true);
+    toFront (false);
+    startTimer (timerIntervalMs);
+}
+
+void EphemeralOverlay::fadeOutAndHide (int newFadeOutMs)
+{
+    mode = hideMode;
+    fadeInMs = 1;
+    fadeOutMs = newFadeOutMs;
+    targetAlpha = 0.0f;
+    startAlpha = getAlpha();
+    elapsedSeconds = 0.0f;
+    phase = fadingOutPhase;
+    repeats = 1;
     setVisible (true);
     startTimer (timerIntervalMs);
 }
@@ -49,20 +79,20 @@ void EphemeralOverlay::timerCallback()
     elapsedSeconds += overlayTickSeconds;
     auto opacity = getAlpha();
 
-    if (phase == 0)
+    if (phase == fadingInPhase)
     {
         const auto t = juce::jlimit (0.0f, 1.0f, elapsedSeconds / ((float) juce::jmax (1, fadeInMs) / 1000.0f));
         opacity = startAlpha + (targetAlpha - startAlpha) * t;
 
         if (t >= 1.0f)
         {
-            if (mode == 0)
+            if (mode == flashMode)
             {
-                phase = 1;
+                phase = fadingOutPhase;
                 startAlpha = targetAlpha;
                 elapsedSeconds = 0.0f;
             }
-            else if (mode == 1)
+            else if (mode == holdMode)
             {
                 stopTimer();
                 opacity = targetAlpha;
@@ -80,14 +110,14 @@ void EphemeralOverlay::timerCallback()
 
         if (t >= 1.0f)
         {
-            if (mode == 0)
+            if (mode == flashMode)
             {
                 --repeats;
 
                 if (repeats > 0)
                 {
                     elapsedSeconds = 0.0f;
-                    phase = 0;
+                    phase = fadingInPhase;
                     startAlpha = 0.0f;
                     opacity = 0.0f;
                     setVisible (true);
@@ -99,7 +129,7 @@ void EphemeralOverlay::timerCallback()
                     setVisible (false);
                 }
             }
-            else if (mode == 2)
+            else if (mode == hideMode)
             {
                 stopTimer();
                 opacity = 0.0f;

@@ -21,18 +21,29 @@ public:
     /** Fades in to targetAlpha and stays there until the caller fades it out. */
     void fadeInAndHold (int fadeInMs, float targetAlpha);
 
+    /** Fades in from 0 to targetAlpha and out again, `repeats` times (at least once),
+        then hides itself.
+    */
+    void startFlash (int fadeInMs, int fadeOutMs, float targetAlpha, int repeats);
+
+    /** Fades from the alpha it has now down to 0, then hides itself. */
+    void fadeOutAndHide (int fadeOutMs);
+
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
     static constexpr int timerIntervalMs = 16;
 
-    int mode = 0;               // 0 flash (in, out, repeat, hide); 1 fade in and hold; 2 fade out and hide
+    static constexpr int flashMode = 0, holdMode = 1, hideMode = 2;
+    static constexpr int fadingInPhase = 0, fadingOutPhase = 1;
+
+    int mode = flashMode;       // flash (in, out, repeat, hide); fade in and hold; fade out and hide
     int fadeInMs = 50;
     int fadeOutMs = 300;
     float targetAlpha = 0.2f;
     float startAlpha = 0.0f;
     float elapsedSeconds = 0.0f;
-    int phase = 0;              // 0 fading in, 1 fading out
+    int phase = fadingInPhase;
     int repeats = 0;            // flashes in mode 0 (0 and 1 both give one)
     bool roundTopLeft = true, roundTopRight = true, roundBottomRight = true, roundBottomLeft = true;
     float cornerRadius = 12.0f;

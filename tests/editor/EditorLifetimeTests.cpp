@@ -9,15 +9,21 @@ using EditorLifetimeTest = EditorFixture;
 
 namespace
 {
-    /** A callout over the editor, listened to by it, as the browser and state menu open theirs. */
-    juce::CallOutBox* openCalloutOver (PedalsZevraAudioProcessorEditor& editor)
+    /** A callout over the editor, listened to by it, as the browser and state menu open
+        theirs. The box does not own its content; the content outlives it here.
+    */
+    struct Callout
     {
-        auto content = std::make_unique<juce::Component>();
-        content->setSize (100, 40);
-        auto* box = new juce::CallOutBox (*content.release(), { 10, 60, 20, 1 }, &editor);
-        box->addComponentListener (&editor);
-        return box;
-    }
+        explicit Callout (PedalsZevraAudioProcessorEditor& editor)
+        {
+            content.setSize (100, 40);
+            box = new juce::CallOutBox (content, { 10, 60, 20, 1 }, &editor);
+            box->addComponentListener (&editor);
+        }
+
+        juce::Component content;
+        juce::CallOutBox* box = nullptr;
+    };
 }
 
 TEST_F (EditorLifetimeTest, CreatedAndDeletedAHundredTimesWhileAudioRuns)
@@ -62,9 +68,9 @@ TEST_F (EditorLifetimeTest, DeletedCalloutIsRecognisedByAddress)
     auto& e = *editor;
     e.setMenuHoverLock (true);
 
-    auto* box = openCalloutOver (e);
-    e.presetBrowserCallout = box;
-    delete box;
+    Callout callout (e);
+    e.presetBrowserCallout = callout.box;
+    delete callout.box;
 
     EXPECT_EQ (e.presetBrowserCallout.getComponent(), nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return ! (bool) e.presetDisplay.getProperties()["menuHoverLock"]; }));
@@ -74,16 +80,16 @@ TEST_F (EditorLifetimeTest, DeletedCalloutIsRecognisedByAddress)
 
 TEST_F (EditorLifetimeTest, TeardownOffTheMessageThreadLeavesNoListenerOnACallout)
 {
-    auto* box = openCalloutOver (*editor);
-    editor->stateMenuCallout = box;
+    Callout callout (*editor);
+    editor->stateMenuCallout = callout.box;
 
     // The box lives on (its own parent is gone) and must not call the freed window.
-    editor->removeChildComponent (box);
+    editor->removeChildComponent (callout.box);
     std::thread host ([this] { editor.reset(); });
     host.join();
 
-    box->setVisible (false);
-    delete box;
+    callout.box->setVisible (false);
+    delete callout.box;
     pumpMessages (20);
     SUCCEED();
 }

@@ -173,7 +173,7 @@ TEST_F (EditorPresetTest, DisplayShowsDefaultAndMarksAChange)
     EXPECT_EQ (e.presetDisplay.getButtonText(), " Default ");
     EXPECT_EQ (e.presetDisplay.getProperties()["presetName"].toString(), "Default");
 
-    processor->trackingClock = [] { return juce::uint32 (0x7fffffff); };
+    juce::Thread::sleep (100);   // past the quiet window that follows the start-up preset load
     parameter ("zevraDrive").setValueNotifyingHost (0.9f);
     tick();
     tick();

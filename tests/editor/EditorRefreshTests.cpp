@@ -207,3 +207,34 @@ TEST_F (EditorRefreshTest, HostStateRestoreIsFollowedAtTheNextTick)
     EXPECT_EQ (e.activeSlot, 0);
     EXPECT_TRUE (e.slotAButton.isSelected());
 }
+
+TEST_F (EditorRefreshTest, OpeningOnSlotBTakesOnlySlotBsBaseline)
+{
+    editor.reset();
+    processor->selectSlotB();
+    processor->handleUpdateNowIfNeeded();
+    openEditor();
+
+    EXPECT_EQ (editor->activeSlot, 1);
+    EXPECT_TRUE (editor->slotBButton.isSelected());
+    EXPECT_FALSE (editor->slotAButton.isSelected());
+    EXPECT_TRUE (editor->slotBaselineValid[1]);
+    EXPECT_FALSE (editor->slotBaselineValid[0]);
+}
+
+TEST_F (EditorRefreshTest, AQuietTickLeavesTheStackingOrderAlone)
+{
+    auto& e = *editor;
+    tick();
+
+    // Something the editor did not put there sits on top; a tick with nothing to do
+    // must not restack (and so must not move it).
+    e.inputMeter.toFront (false);
+    const auto top = e.getChildComponent (e.getNumChildComponents() - 1);
+    tick();
+    EXPECT_EQ (e.getChildComponent (e.getNumChildComponents() - 1), top);
+
+    setFromOtherThread ("limiterButton", 1.0f);
+    tick();
+    EXPECT_EQ (e.getChildComponent (e.getNumChildComponents() - 1), &e.panelToggleHitbox);
+}

@@ -67,8 +67,7 @@ namespace zevra_test
 
     /** Without a window manager, X can deliver a late focus-in to a window, which
         JUCE answers by focusing the window's top component. Waits until c still has
-        the keyboard focus after the loop has run (giving it back when such a late
-        event took it).
+        the focus after the loop has run (giving it back when such a late event took it).
     */
     inline bool focusSettlesOn (juce::Component& c)
     {
