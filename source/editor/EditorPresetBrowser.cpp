@@ -159,16 +159,24 @@ void PedalsZevraAudioProcessorEditor::closePresetBrowser()
         return;
     }
 
-    if (auto* box = dynamic_cast<juce::CallOutBox*> (presetBrowserCallout.getComponent()))
-    {
-        juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
-        box->removeComponentListener (this);
-        box->setLookAndFeel (nullptr);
-        box->dismiss();
-    }
-
+    auto* box = dynamic_cast<juce::CallOutBox*> (presetBrowserCallout.getComponent());
     presetBrowserCallout = nullptr;
+
+    // With no box open there is no lock to release and no hover to settle.
+    if (box == nullptr)
+        return;
+
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
+    box->removeComponentListener (this);
+    box->setLookAndFeel (nullptr);
+    box->dismiss();
+
     setMenuHoverLock (false);
+
+    // A window on its way out has no hover to settle; a timer posted now could
+    // outlive the message loop and never run.
+    if (destroying)
+        return;
 
     juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
 

@@ -28,7 +28,7 @@ namespace zevra_test
         void TearDown() override
         {
             EditorFixture::TearDown();
-            pumpMessages (5);   // hosts handed back to the dialog framework are deleted here
+            pumpMessages (40);   // handed-back hosts, closed boxes and delayed re-anchoring finish here
         }
 
         juce::File presetsDir() const     { return home.presetsDir(); }
