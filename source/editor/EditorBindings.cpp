@@ -227,8 +227,12 @@ void PedalsZevraAudioProcessorEditor::bindSmallKnobs()
         { &hpfKnob, &hpfLabelController }, { &mixKnob, &mixLabelController }, { &lpfKnob, &lpfLabelController }
     };
 
-    for (const auto& [knob, controller] : knobs)
+    // Named copies rather than a structured binding: clang before 16 cannot capture
+    // those, and the fuzz build uses clang.
+    for (const auto& knobAndController : knobs)
     {
+        auto* knob = knobAndController.first;
+        auto* controller = knobAndController.second;
         knob->onDragStart = [controller] { if (*controller != nullptr) (*controller)->dragStarted(); };
         knob->onValueChange = [controller] { if (*controller != nullptr) (*controller)->valueChanged(); };
         knob->onDragEnd = [controller] { if (*controller != nullptr) (*controller)->dragEnded(); };
