@@ -28,7 +28,6 @@ public:
 
     /** The delay in samples, limited to 0..the prepared maximum. */
     void setDelay (float newDelayInSamples) noexcept;
-    float getDelay() const noexcept   { return delay; }
 
     /** Delays numSamples samples of one channel in place. */
     void process (int channel, float* samples, int numSamples) noexcept;

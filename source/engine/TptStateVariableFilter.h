@@ -28,8 +28,6 @@ public:
     void setCutoffFrequency (float newCutoffHz) noexcept;
     void setResonance (float newResonance) noexcept;
 
-    float getCutoffFrequency() const noexcept          { return cutoffFrequency; }
-
     /** highPass, then lowPass, over up to two channels in place: the same result as
         running the two filters one after the other. */
     static void processHighThenLowPass (TptStateVariableFilter& highPass, TptStateVariableFilter& lowPass,

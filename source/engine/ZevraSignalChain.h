@@ -39,9 +39,6 @@ public:
         Does nothing before prepare and reset. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ChainSettings& settings) noexcept;
 
-    bool isReady() const noexcept          { return hasSettings; }
-    double getSampleRate() const noexcept  { return sampleRate; }
-
     /** True while a smoother that sets the sub-block length still ramps. */
     bool isRamping() const noexcept;
 
