@@ -32,7 +32,8 @@ namespace
     /** One pass over the UTF-8 bytes of a text that tells whether it is a plain
         document (see SafeXml::isPlainDocument). Every byte is looked at a bounded
         number of times, so the check is linear in the length of the text; the
-        element stack is a fixed array, so nothing is allocated. */
+        element stack and the attribute names of a tag are fixed arrays, so nothing
+        is allocated. */
     class PlainDocumentReader
     {
     public:
