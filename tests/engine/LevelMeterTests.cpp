@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "common/MessageLoop.h"
 
 #include "plugin/LevelMeters.h"
 
@@ -121,7 +122,7 @@ TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
 
     while (juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd < 3.0 && stopped < 0.0)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        zevra_test::runMessageLoopFor (5);
         const double t = juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd;
 
         if (firstFall < 0.0 && inputLevel (rig) < 1.0f)
