@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: once in a normal build (with the plug-in
-# binaries, which the host test loads) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. GUI tests run on a virtual display.
+# Builds and runs the whole test suite in four stages, each in its own build tree
+# under build/; GUI tests run on a virtual display:
+#   normal  every test program, the plug-in binaries and the host test that loads
+#           the built VST3 and LV2 (RelWithDebInfo, build/tests)
+#   asan    every test program under AddressSanitizer and UndefinedBehaviorSanitizer
+#           (Debug, build/asan; no host test, tools or benchmarks)
+#   tsan    the slot stress test under ThreadSanitizer (build/tsan)
+#   fuzz    libFuzzer (clang) on the host chunk codec and the slot blobs, 60 s each
+#           from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS changes the time)
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh asan       only the named stage(s)

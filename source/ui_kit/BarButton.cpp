@@ -4,23 +4,23 @@
 
 #include "ui_kit/KitClock.h"
 #include "ui_kit/KnobLookAndFeels.h"
+#include "ui_kit/KitPalette.h"
 
 namespace BarColours
 {
-    constexpr juce::uint32 filledBackground  = 0xff2d2d2d;
-    constexpr juce::uint32 filledHoverDark   = 0xff4c4c4c;
-    constexpr juce::uint32 accent            = 0xffd368ac;
+    constexpr juce::uint32 filledBackground  = KitPalette::charcoal;
+    constexpr juce::uint32 filledHoverDark   = KitPalette::graphite;
+    constexpr juce::uint32 accent            = KitPalette::accentPink;
     constexpr juce::uint32 accentLight       = 0xffdc91c2;
-    constexpr juce::uint32 plainBackground   = 0xff4c4c4c;
-    constexpr juce::uint32 menuRowBackground = 0xff383838;
-    constexpr juce::uint32 lightText         = 0xfff2f0e9;
-    constexpr juce::uint32 darkText          = 0xff1c1c1c;
+    constexpr juce::uint32 plainBackground   = KitPalette::graphite;
+    constexpr juce::uint32 menuRowBackground = KitPalette::ironGrey;
+    constexpr juce::uint32 lightText         = KitPalette::cream;
+    constexpr juce::uint32 darkText          = KitPalette::nearBlack;
 }
 
 namespace
 {
     constexpr int hoverTimerIntervalMs = 33;
-    constexpr float hoverGlideMs = 150.0f;
     constexpr int presetDisplayInset = 2;
 }
 
@@ -83,16 +83,15 @@ void BarButton::setSelected (bool shouldBeSelected)
 //==============================================================================
 void BarButton::animateHoverTo (float target)
 {
-    hoverFrom = hoverAmount;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = kitMillisecondCounter();
+    hoverGlide.start (hoverAmount, target, kitMillisecondCounter());
     startTimer (hoverTimerIntervalMs);
 }
 
 void BarButton::clearHoverInstantly()
 {
     stopTimer();
-    hoverAmount = hoverFrom = hoverTo = 0.0f;
+    hoverGlide.jumpTo (0.0f);
+    hoverAmount = 0.0f;
     repaint();
 }
 
@@ -104,12 +103,9 @@ void BarButton::timerCallback()
         return;
     }
 
-    const auto elapsed = (juce::uint32) (kitMillisecondCounter() - hoverStartMs);
-    const float t = juce::jlimit (0.0f, 1.0f, (float) elapsed / hoverGlideMs);
+    hoverAmount = hoverGlide.amountAt (kitMillisecondCounter());
 
-    hoverAmount = hoverFrom + (hoverTo - hoverFrom) * t;
-
-    if (t >= 1.0f)
+    if (! hoverGlide.isMoving())
         stopTimer();
 
     repaint();

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui_kit/HoverGlide.h"
+
 #include <functional>
 
 //==============================================================================
@@ -110,8 +112,8 @@ private:
     bool autoContrastText = false;
     bool rightButtonDown = false;
     bool hoverOutlineEnabled = true;
-    float hoverAmount = 0.0f, hoverFrom = 0.0f, hoverTo = 0.0f;
-    juce::uint32 hoverStartMs = 0;
+    float hoverAmount = 0.0f;
+    HoverGlide hoverGlide { kHoverGlideMs, HoverGlide::Curve::linear };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

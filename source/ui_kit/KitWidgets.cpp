@@ -7,12 +7,6 @@
 namespace
 {
     constexpr float overlayTickSeconds = 1.0f / 60.0f;
-    constexpr float hitboxHoverMs = 150.0f;
-
-    float smoothstep (float t) noexcept
-    {
-        return t * t * (3.0f - 2.0f * t);
-    }
 }
 
 //==============================================================================
@@ -251,19 +245,15 @@ void KivDSPPanelToggleHitboxButton::mouseUp (const juce::MouseEvent& e)
 
 void KivDSPPanelToggleHitboxButton::animateHoverTo (float target)
 {
-    hoverFrom = hoverAmount;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = kitMillisecondCounter();
+    hoverGlide.start (hoverAmount, target, kitMillisecondCounter());
     startTimer (16);
 }
 
 void KivDSPPanelToggleHitboxButton::timerCallback()
 {
-    const auto elapsed = (juce::uint32) (kitMillisecondCounter() - hoverStartMs);
-    const auto t = juce::jlimit (0.0f, 1.0f, (float) elapsed / hitboxHoverMs);
-    hoverAmount = hoverFrom + (hoverTo - hoverFrom) * smoothstep (t);
+    hoverAmount = hoverGlide.amountAt (kitMillisecondCounter());
 
-    if (t >= 1.0f)
+    if (! hoverGlide.isMoving())
         stopTimer();
 
     repaint();

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui_kit/HoverGlide.h"
+#include "ui_kit/KitPalette.h"
+
 //==============================================================================
 /** A click-through coloured rounded rectangle laid over another control that
     fades in and out by itself on a 16 ms timer: a short flash after a preset
@@ -47,7 +50,7 @@ public:
     int repeats = 0;            // flashes in mode 0 (0 and 1 both give one)
     bool roundTopLeft = true, roundTopRight = true, roundBottomRight = true, roundBottomLeft = true;
     float cornerRadius = 12.0f;
-    juce::Colour colour { 0x33ffffff };
+    juce::Colour colour { KitPalette::faintWhite };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EphemeralOverlay)
@@ -97,8 +100,7 @@ public:
     float hoverAmount = 0.0f;   // read by the hit-box look-and-feel
 
 private:
-    float hoverFrom = 0.0f, hoverTo = 0.0f;
-    juce::uint32 hoverStartMs = 0;
+    HoverGlide hoverGlide { kHoverGlideMs, HoverGlide::Curve::smoothstep };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivDSPPanelToggleHitboxButton)
 };

@@ -1,6 +1,7 @@
 #include "ui_kit/KivDialog.h"
 
 #include "ui_kit/KivFonts.h"
+#include "ui_kit/KitPalette.h"
 
 #include <cmath>
 
@@ -10,10 +11,10 @@ namespace
 {
     const juce::String makerLabel ("kivDSP  |");
 
-    const juce::Colour headerTextColour (0xfff2f0e9);
+    const juce::Colour headerTextColour (KitPalette::cream);
     const juce::Colour messageTextColour (0xffffffff);
-    const juce::Colour fieldBackgroundColour (0xff2d2d2d);
-    const juce::Colour accentColour (0xffd368ac);
+    const juce::Colour fieldBackgroundColour (KitPalette::charcoal);
+    const juce::Colour accentColour (KitPalette::accentPink);
 
     constexpr int buttonWidth = 128;
     constexpr int buttonHeight = 32;
@@ -164,7 +165,7 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     textEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     textEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     textEditor.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80ffffff));
-    textEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
+    textEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (KitPalette::ironGrey));
     textEditor.setJustification (juce::Justification::centred);
     textEditor.setPopupMenuEnabled (true);
 

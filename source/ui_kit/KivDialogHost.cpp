@@ -1,6 +1,7 @@
 #include "ui_kit/KivDialogHost.h"
 
 #include "ui_kit/PanelPainter.h"
+#include "ui_kit/KitPalette.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ namespace KivDialog
 //==============================================================================
 LookAndFeel::LookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff4c4c4c));
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (KitPalette::graphite));
 }
 
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui_kit/KitWidgets.h"
+#include "ui_kit/KitPalette.h"
 
 namespace
 {
@@ -99,7 +100,7 @@ void KivDSPWhiteSmallKnobVectorLNF::drawRotarySlider (juce::Graphics& g, int x, 
     const float cy = (float) y + (float) height * 0.5f;
     const float r = d * 0.5f;
 
-    g.setColour (juce::Colour (0xffe6e7e8));
+    g.setColour (juce::Colour (KitPalette::silver));
     g.fillEllipse (cx - r, cy - r, d, d);
 
     // A screen angle (0 = right, clockwise): the middle of the arc points up.
@@ -109,7 +110,7 @@ void KivDSPWhiteSmallKnobVectorLNF::drawRotarySlider (juce::Graphics& g, int x, 
     const float rd = r * 0.125f;
     const float rp = r * 0.625f;
 
-    g.setColour (juce::Colour (0xff2d2d2d));
+    g.setColour (juce::Colour (KitPalette::charcoal));
     g.fillEllipse (cx + std::cos (a) * rp - rd, cy + std::sin (a) * rp - rd, 2.0f * rd, 2.0f * rd);
 }
 
@@ -157,6 +158,6 @@ void KivDSPHitboxLNF::drawButtonBackground (juce::Graphics& g, juce::Button& but
     if (amount <= 0.001f)
         return;
 
-    g.setColour (juce::Colour (0xff1c1c1c).withAlpha (alphaByteFromAmount (0.8f * amount)));
+    g.setColour (juce::Colour (KitPalette::nearBlack).withAlpha (alphaByteFromAmount (0.8f * amount)));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), 12.0f);
 }

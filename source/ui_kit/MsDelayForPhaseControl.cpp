@@ -2,6 +2,7 @@
 
 #include "ui_kit/KitClock.h"
 #include "ui_kit/KivFonts.h"
+#include "ui_kit/KitPalette.h"
 
 #include <cmath>
 
@@ -10,14 +11,13 @@ namespace
     constexpr float maxDelayMs = 6.0f;
     constexpr float sameValueTolerance = 0.000001f;
     constexpr float pollTolerance = 0.0005f;
-    constexpr float hoverGlideMs = 150.0f;
     constexpr int pollIntervalMs = 33;
 
-    const juce::Colour zeroBoxColour (0xff2d2d2d);
-    const juce::Colour zeroHoverColour (0xff4c4c4c);
-    const juce::Colour valueBoxColour (0xffe6e7e8);
+    const juce::Colour zeroBoxColour (KitPalette::charcoal);
+    const juce::Colour zeroHoverColour (KitPalette::graphite);
+    const juce::Colour valueBoxColour (KitPalette::silver);
     const juce::Colour valueHoverColour (0xffffffff);
-    const juce::Colour draggingBoxColour (0xff4c4c4c);
+    const juce::Colour draggingBoxColour (KitPalette::graphite);
 }
 
 MsDelayForPhaseControl::MsDelayForPhaseControl()
@@ -92,10 +92,7 @@ void MsDelayForPhaseControl::setValue (float v)
 
 void MsDelayForPhaseControl::animateHoverTo (float target)
 {
-    hoverFrom = hoverAmount;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = kitMillisecondCounter();
-    hoverAnimating = true;
+    hoverGlide.start (hoverAmount, target, kitMillisecondCounter());
 }
 
 void MsDelayForPhaseControl::closeWheelGesture()
@@ -216,17 +213,9 @@ void MsDelayForPhaseControl::timerCallback()
 {
     const auto now = kitMillisecondCounter();
 
-    if (hoverAnimating)
+    if (hoverGlide.isMoving())
     {
-        const auto t = juce::jlimit (0.0f, 1.0f, (float) (juce::uint32) (now - hoverStartMs) / hoverGlideMs);
-        hoverAmount = hoverFrom + (hoverTo - hoverFrom) * t * t * (3.0f - 2.0f * t);
-
-        if (t >= 1.0f)
-        {
-            hoverAmount = hoverTo;
-            hoverAnimating = false;
-        }
-
+        hoverAmount = hoverGlide.amountAt (now);
         repaint();
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui_kit/HoverGlide.h"
+
 #include <functional>
 
 //==============================================================================
@@ -67,9 +69,8 @@ private:
 
     float value = 0.0f;
     bool dragging = false;
-    float hoverAmount = 0.0f, hoverFrom = 0.0f, hoverTo = 0.0f;
-    juce::uint32 hoverStartMs = 0;
-    bool hoverAnimating = false;
+    float hoverAmount = 0.0f;
+    HoverGlide hoverGlide { kHoverGlideMs, HoverGlide::Curve::smoothstep };
     float dragStartValue = 0.0f;
     int dragStartY = 0;
     int dragPixels = 750;

@@ -1,4 +1,5 @@
 #include "ui_kit/PanelPainter.h"
+#include "ui_kit/KitPalette.h"
 
 #include <juce_events/juce_events.h>
 
@@ -336,7 +337,7 @@ PanelStyle makeDefaultPanelStyle()
     style.shadow2OffsetY = 5.0f;
     style.topColour = juce::Colour (0xde0f0f12);
     style.bottomColour = juce::Colour (0xd1030305);
-    style.outlineColour = juce::Colour (0x33ffffff);
+    style.outlineColour = juce::Colour (KitPalette::faintWhite);
     style.highlightColour = juce::Colour (0x1affffff);
     style.shadeColour = juce::Colour (0x3d000000);
     style.cornerRadius = 18.0f;

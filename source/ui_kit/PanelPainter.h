@@ -29,7 +29,7 @@ struct PanelStyle
 /** The standard dark panel. */
 PanelStyle makeDefaultPanelStyle();
 
-/** A panel tinted from a base colour (the preset browser passes 0xFF4C4C4C). */
+/** A panel tinted from a base colour (the preset browser passes KitPalette::graphite). */
 PanelStyle makeCalloutPanelStyle (juce::Colour base);
 
 /** Paints a panel into bounds: shadows, gradient body, highlight and shade bands and

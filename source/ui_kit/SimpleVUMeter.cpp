@@ -1,6 +1,7 @@
 #include "ui_kit/SimpleVUMeter.h"
 
 #include "ui_kit/KitClock.h"
+#include "ui_kit/KitPalette.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace
     constexpr float redZonePixels = 16.0f;
     constexpr float cornerSize = 3.0f;
 
-    const juce::Colour backgroundColour (0xff2d2d2d);
+    const juce::Colour backgroundColour (KitPalette::charcoal);
     const juce::Colour barColour (0xffffffff);
     const juce::Colour topZoneColour (0xffc01c2c);
 }

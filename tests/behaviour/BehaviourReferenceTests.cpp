@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MessageLoop.h"
 #include "plugin/PluginProcessor.h"
 #include "state/PresetManager.h"
 
@@ -235,7 +236,7 @@ namespace
     void waitOutTrackingWindow()
     {
         juce::Thread::sleep (150);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        zevra_test::runMessageLoopFor (10);
     }
 
     StoredBytes storedBytesAfterSlotOperations()

@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "common/MessageLoop.h"
 
 #include <thread>
 
@@ -24,7 +25,7 @@ namespace
 
     void pumpMessages (int milliseconds)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        zevra_test::runMessageLoopFor (milliseconds);
     }
 }
 

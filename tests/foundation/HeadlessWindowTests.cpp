@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "common/MessageLoop.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ TEST (TestHarness, WindowOpensOnBareDisplay)
     window.setSize (200, 100);
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
     window.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    zevra_test::runMessageLoopFor (100);
 
     EXPECT_NE (window.getPeer(), nullptr);
     EXPECT_TRUE (window.isShowing());

@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "common/MessageLoop.h"
 
 #include <cmath>
 #include <limits>
@@ -62,7 +63,7 @@ TEST (ProcessorConstruction, PostsOneUpdateThatLeavesTheTimerStopped)
     EXPECT_TRUE (p.timerUpdatePending.load());
     EXPECT_TRUE (p.isUpdatePending());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    zevra_test::runMessageLoopFor (20);
     EXPECT_FALSE (p.timerUpdatePending.load());
     EXPECT_FALSE (p.isTimerRunning());
     EXPECT_EQ (p.timerRateHz, 0);

@@ -1,4 +1,5 @@
 #include "ProcessorRig.h"
+#include "common/MessageLoop.h"
 
 using namespace engine_test;
 
@@ -94,7 +95,7 @@ TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
 
     while (juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd < 3.0 && stopped < 0.0)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        zevra_test::runMessageLoopFor (5);
         const double t = juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd;
 
         if (firstFall < 0.0 && inputLevel (rig) < 1.0f)

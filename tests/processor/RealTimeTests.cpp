@@ -7,6 +7,7 @@
 // runtime owns malloc, and there only operator new and delete are seen.
 
 #include "ProcessorRig.h"
+#include "common/MessageLoop.h"
 
 #include <cstdlib>
 #include <new>
@@ -339,7 +340,7 @@ TEST (RealTime, AsyncUpdatePostCostsOneAllocationWhenTheQueueIsEmpty)
     Rig rig;
     rig->captureBaselineFromLive (0);
     auto* drive = rig->apvts.getParameter ("zevraDrive");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    zevra_test::runMessageLoopFor (5);
 
     const int posts = 16;
     long allocated = 0, freed = 0;
@@ -354,7 +355,7 @@ TEST (RealTime, AsyncUpdatePostCostsOneAllocationWhenTheQueueIsEmpty)
             freed += deallocations;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        zevra_test::runMessageLoopFor (1);
     }
 
     // Under a sanitizer the runtime owns malloc and only operator new is counted.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "common/MessageLoop.h"
 #include "ui_kit/KitClock.h"
 
 #include <functional>
@@ -53,7 +54,7 @@ namespace zevra_test
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            zevra_test::runMessageLoopFor (5);
         }
 
         return true;
@@ -62,7 +63,7 @@ namespace zevra_test
     /** Lets every message already posted run. */
     inline void pumpMessages (int ms = 30)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        zevra_test::runMessageLoopFor (ms);
     }
 
     /** Without a window manager, X can deliver a late focus-in to a window, which

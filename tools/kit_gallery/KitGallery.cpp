@@ -1,4 +1,5 @@
 #include "KitGallery.h"
+#include "MessageLoop.h"
 
 #include "ui_kit/KivFonts.h"
 
@@ -29,7 +30,7 @@ void KitGallery::advanceTime (juce::uint32 milliseconds)
     clock.advance (milliseconds);
 
     // Long enough for every running 16 or 33 ms timer to fire at least once.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    zevra_test::runMessageLoopFor (100);
 }
 
 void KitGallery::paint (juce::Graphics& g)

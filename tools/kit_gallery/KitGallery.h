@@ -61,7 +61,7 @@ private:
 };
 
 /** Fonts, panel painter, knobs, look-and-feels and bar buttons. */
-void addFirstHalfWidgets (KitGallery& gallery, juce::Rectangle<int> area);
+void addFontKnobAndButtonSamples (KitGallery& gallery, juce::Rectangle<int> area);
 
 /** Sliders, meters, overlays, toggles, delay control and dialogs. */
-void addSecondHalfWidgets (KitGallery& gallery, juce::Rectangle<int> area);
+void addFaderToggleAndDialogSamples (KitGallery& gallery, juce::Rectangle<int> area);

@@ -104,11 +104,11 @@ int main (int argc, char** argv)
         }
 
         auto area = gallery.getLocalBounds().reduced (16);
-        const auto firstHalf = area.removeFromLeft ((area.getWidth() - 16) / 2);
+        const auto leftColumn = area.removeFromLeft ((area.getWidth() - 16) / 2);
         area.removeFromLeft (16);
 
-        addFirstHalfWidgets (gallery, firstHalf);
-        addSecondHalfWidgets (gallery, area);
+        addFontKnobAndButtonSamples (gallery, leftColumn);
+        addFaderToggleAndDialogSamples (gallery, area);
 
         const auto picture = gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f);
         written = writePng (picture, output);

@@ -88,7 +88,7 @@ namespace
     };
 }
 
-void addSecondHalfWidgets (KitGallery& gallery, juce::Rectangle<int> area)
+void addFaderToggleAndDialogSamples (KitGallery& gallery, juce::Rectangle<int> area)
 {
     gallery.addCaption ("Gain faders, meters, phase delay", area.removeFromTop (18));
     auto row = area.removeFromTop (220);

@@ -72,7 +72,7 @@ namespace
     }
 }
 
-void addFirstHalfWidgets (KitGallery& gallery, juce::Rectangle<int> area)
+void addFontKnobAndButtonSamples (KitGallery& gallery, juce::Rectangle<int> area)
 {
     auto take = [&area] (int height) { auto r = area.removeFromTop (height); area.removeFromTop (6); return r; };
 
