@@ -5,8 +5,6 @@
 
 namespace
 {
-    const char* const versionText = "1.2.0";
-
     // Clears "menuHoverLock" a moment after a callout went away, so the framework has
     // finished its own hide/delete before the hover is looked at again.
     constexpr int calloutSettleDelayMs = 1;
@@ -104,7 +102,7 @@ PedalsZevraAudioProcessorEditor::PedalsZevraAudioProcessorEditor (PedalsZevraAud
     bindSmallKnobs();
 
     extraPanel.addAndMakeVisible (versionLabel);
-    versionLabel.setText (juce::String ("ZEVRA v") + versionText, juce::dontSendNotification);
+    versionLabel.setText (juce::String ("ZEVRA v") + ZEVRA_VERSION_STRING, juce::dontSendNotification);
     versionLabel.setFont (makeMontserratBoldFont (16.0f));
     versionLabel.setColour (juce::Label::textColourId, EditorColours::white);
     versionLabel.setJustificationType (juce::Justification::centred);
