@@ -278,9 +278,11 @@ TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
     field.setBounds (40, 420, 200, 24);
     e.addAndMakeVisible (field);
 
+    // Without a window manager a late focus-in can still hand the focus to the editor
+    // between two keys; each key is sent once the field surely holds the focus.
     ASSERT_TRUE (focusSettlesOn (field));
-
     press (letter ('a'));
+    ASSERT_TRUE (focusSettlesOn (field));
     press (letter ('B'));
     EXPECT_EQ (field.getText(), "aB");
     EXPECT_TRUE (processor->isSlotALive());
