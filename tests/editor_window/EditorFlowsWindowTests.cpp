@@ -18,16 +18,7 @@ namespace
 
             PresetFlowFixture::SetUp();
 
-            editor->setTopLeftPosition (100, 60);
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
-            ASSERT_NE (editor->getPeer(), nullptr);
-
-            // The browser's call-out box closes itself when no window of the process
-            // has the focus, so the window must have it before anything opens.
-            editor->grabKeyboardFocus();
-            ASSERT_TRUE (pumpUntil ([this] { return editor->getPeer()->isFocused(); }, 2000));
-            pumpMessages (100);
+            ASSERT_TRUE (zevra_test::showAsFocusedWindow (*editor));
         }
 
         void TearDown() override
@@ -40,10 +31,7 @@ namespace
 
         void mouseAt (juce::Point<int> inEditor, juce::ModifierKeys mods)
         {
-            editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor.toFloat(), mods,
-                                                 juce::MouseInputSource::defaultPressure,
-                                                 juce::MouseInputSource::defaultOrientation,
-                                                 juce::Time::currentTimeMillis());
+            zevra_test::sendMouseToWindow (*editor, inEditor.toFloat(), mods);
         }
 
         void clickAt (juce::Point<int> inEditor)

@@ -23,14 +23,8 @@ namespace
             editor.reset (dynamic_cast<PedalsZevraAudioProcessorEditor*> (processor->createEditor()));
             ASSERT_NE (editor, nullptr);
 
-            editor->setTopLeftPosition (100, 60);
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
+            zevra_test::showAsFocusedWindow (*editor, 1000);
             ASSERT_NE (editor->getPeer(), nullptr);
-
-            editor->grabKeyboardFocus();
-            pumpUntil ([this] { return editor->getPeer()->isFocused(); }, 1000);
-            pumpMessages (100);
         }
 
         void TearDown() override

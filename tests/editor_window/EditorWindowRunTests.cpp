@@ -30,16 +30,7 @@ namespace
             processor = std::make_unique<PedalsZevraAudioProcessor>();
             processor->handleUpdateNowIfNeeded();
             editor = std::make_unique<Editor> (*processor);
-            editor->setTopLeftPosition (100, 60);
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
-            ASSERT_NE (editor->getPeer(), nullptr);
-
-            // A callout closes itself 200 ms after opening unless a window of the
-            // process has the focus, so the window takes it before anything opens.
-            editor->grabKeyboardFocus();
-            ASSERT_TRUE (pumpUntil ([this] { return editor->getPeer()->isFocused(); }, 2000));
-            pumpMessages (100);
+            ASSERT_TRUE (zevra_test::showAsFocusedWindow (*editor));
         }
 
         void TearDown() override
@@ -51,10 +42,7 @@ namespace
 
         void mouse (juce::Point<int> inEditor, juce::ModifierKeys buttons)
         {
-            editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor.toFloat(),
-                                                 buttons, juce::MouseInputSource::defaultPressure,
-                                                 juce::MouseInputSource::defaultOrientation,
-                                                 juce::Time::currentTimeMillis());
+            zevra_test::sendMouseToWindow (*editor, inEditor.toFloat(), buttons);
         }
 
         void clickAt (juce::Point<int> inEditor, int buttonFlag = juce::ModifierKeys::leftButtonModifier)

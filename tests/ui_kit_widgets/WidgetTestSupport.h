@@ -86,6 +86,34 @@ namespace zevra_test
         return false;
     }
 
+    /** Puts c on the desktop as a window of its own and gives that window the keyboard
+        focus; true once it has it. A call-out box closes itself shortly after opening
+        unless a window of the process has the focus, so window tests start here.
+    */
+    inline bool showAsFocusedWindow (juce::Component& c, int timeoutMs = 2000)
+    {
+        c.setTopLeftPosition (100, 60);
+        c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        c.setVisible (true);
+
+        if (c.getPeer() == nullptr)
+            return false;
+
+        c.grabKeyboardFocus();
+        const auto focused = pumpUntil ([&c] { return c.getPeer()->isFocused(); }, timeoutMs);
+        pumpMessages (100);
+        return focused;
+    }
+
+    /** Sends one mouse event to c's window at a position in c, as the platform would. */
+    inline void sendMouseToWindow (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        c.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation,
+                                       juce::Time::currentTimeMillis());
+    }
+
     inline juce::Colour pixelAt (const juce::Image& image, int x, int y)
     {
         return image.getPixelAt (x, y);
