@@ -102,7 +102,8 @@ TEST_F (SaveFlowTest, SavingUnderAnExistingNameAsksFirstAndOnlyOverwriteWrites)
 
 TEST_F (SaveFlowTest, NamesWithNothingUsableAreRefusedAndWriteNothing)
 {
-    for (const auto* typed : { "...", "   ", " . . ", ".kiv.kiv", "CON", "///" })
+    // A name beginning with "." would make a hidden file that the list never shows.
+    for (const auto* typed : { "...", "   ", " . . ", ".kiv.kiv", "CON", "///", ".Lead", " .Secret.kiv" })
     {
         saveAs (typed);
 
@@ -204,6 +205,28 @@ TEST_F (SaveFlowTest, AWriteThatFailsSaysSoAndKeepsTheLiveSettings)
         if (row.existingFile)
             EXPECT_EQ (readBytes (userFile (row.name)), original);
     }
+}
+
+TEST_F (SaveFlowTest, ASaveThatCannotBeReadBackSaysSoAndKeepsTheLiveSettingsAndTheSlot)
+{
+    // A root attribute carried in with an earlier preset makes the written file too
+    // large to be read as a preset again.
+    processor->getValueTreeState().state.setProperty (
+        "notes", juce::String::repeatedString ("x", (int) PresetManager::maxPresetFileBytes), nullptr);
+
+    setRealValue ("zevraDrive", 3.3f);
+    setRealValue ("zevraLevel", -4.0f);
+    saveAs ("Too Big");
+
+    ASSERT_NE (messageDialog(), nullptr);
+    EXPECT_EQ (messageTitle(), "Save Failed");
+    EXPECT_EQ (messageText(), "Could not write the preset file.\n\nPlease try a different name.");
+    answer (true);
+
+    EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 3.3f);
+    EXPECT_FLOAT_EQ (realValue ("zevraLevel"), -4.0f);
+    EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default");
+    EXPECT_EQ (slotPath (0), "Factory/Default");
 }
 
 //==============================================================================
