@@ -91,6 +91,31 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    /** The preset path of a file found by the scan, or an empty string when loading
+        that path would find a different file: a path is trimmed and its backslashes
+        read as "/" before it is resolved, and a bare name finds a user preset first.
+        Such a file is not listed, so a row always loads and deletes its own file. */
+    juce::String listedPathOf (const juce::String& relativePath, const juce::File& presetsFolder,
+                               const PresetFiles::Roots& roots)
+    {
+        const auto path = PresetFiles::presetPathFromRelativePath (relativePath);
+
+        if (relativePath.containsChar ('\\') || path != path.trim())
+            return {};
+
+        if (path.containsChar ('/'))
+            return path;
+
+        const auto userFile = presetsFolder.getChildFile (PresetFiles::userFolderName)
+                                           .getChildFile ("./" + path + PresetFiles::extension);
+        const auto shadowed = PresetFiles::isRegularFile (userFile) && roots.contain (PresetFiles::realLocation (userFile));
+        return shadowed ? juce::String() : path;
+    }
+}
+
+//==============================================================================
 bool PresetFiles::isHiddenName (const juce::String& name)
 {
     return name.startsWithChar ('.');
@@ -219,7 +244,10 @@ void PresetFiles::findPresetPaths (const juce::File& presetsFolder, std::vector<
             if (entry.is_directory (typeError))
                 foldersToVisit.push_back ({ entry.path(), real, relativePath });
             else if (! typeError && entry.is_regular_file (typeError) && isPresetFileName (name))
-                found.push_back (presetPathFromRelativePath (relativePath));
+            {
+                if (auto path = listedPathOf (relativePath, presetsFolder, roots); path.isNotEmpty())
+                    found.push_back (std::move (path));
+            }
         }
     }
 

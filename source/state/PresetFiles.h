@@ -64,7 +64,10 @@ namespace PresetFiles
 
     /** Appends the preset path of every preset file below presetsFolder. Hidden files
         and folders are skipped, links leading outside every root are not followed and
-        no folder is entered twice, so a link cycle ends the walk. */
+        no folder is entered twice, so a link cycle ends the walk. A file whose path
+        would name another file when loaded (a name ending in a space, a backslash in
+        it, a file beside the User folder that a user preset of its name shadows) is
+        left out, so every listed path loads its own file. */
     void findPresetPaths (const juce::File& presetsFolder, std::vector<juce::String>& out);
 
     /** True for a regular file, following links (lstat/stat, nothing is opened). */

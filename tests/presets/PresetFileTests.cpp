@@ -214,6 +214,34 @@ TEST (PresetPaths, APathEndingInTheExtensionNamesTheFileWithTheExtensionAdded)
     }
 }
 
+TEST (PresetPaths, AFileIsListedOnlyUnderAPathThatLoadsIt)
+{
+    ScopedTemporaryHome home;
+    RecordingPresetManager rec;
+    auto& manager = rec.manager;
+
+    // Paths are trimmed and a bare name finds a user preset first, so these rows
+    // would load (and delete) another file than their own.
+    const struct { const char* file; const char* path; bool listed; } files[] {
+        { "User/Lead.kiv",        "User/Lead",       true },
+        { "User/Lead .kiv",       "User/Lead ",      false },
+        { " Loose.kiv",           " Loose",          false },
+        { "Loose.kiv",            "Loose",           true },
+        { "Solo.kiv",             "Solo",            false },   // User/Solo.kiv takes the name
+        { "User/Solo.kiv",        "User/Solo",       true },
+        { "User/a\\b.kiv",        "User/a\\b",       false },
+    };
+
+    for (const auto& f : files)
+        ASSERT_TRUE (writeBytes (manager.presetsDir.getChildFile (f.file), presetWithDrive ("4.0"))) << f.file;
+
+    for (const auto& f : files)
+        EXPECT_EQ (isListed (manager.presetsDir, f.path), f.listed) << f.file;
+
+    for (const auto& path : listedPaths (manager.presetsDir))
+        EXPECT_EQ (manager.getPresetDisplayName (manager.findPresetFile (path)), path);
+}
+
 //==============================================================================
 TEST (PresetRoots, LinkedUserAndFactoryFoldersHoldPresetsAndLinksOutOfThemStayRefused)
 {
