@@ -29,8 +29,8 @@ juce::File PedalsZevraAudioProcessorEditor::resolveUsablePresetFile (const juce:
     if (presetManager == nullptr)
         return {};
 
-    const auto file = presetManager->resolvePresetFile (path);
-    return file != juce::File() && file.existsAsFile() ? file : juce::File();
+    // A regular file only: anything else (a pipe, a socket) could never be read.
+    return presetManager->findPresetFile (path);
 }
 
 bool PedalsZevraAudioProcessorEditor::presetExists (const juce::String& path) const
@@ -129,6 +129,33 @@ void PedalsZevraAudioProcessorEditor::loadPresetByName (const juce::String& path
         return;
     }
 
+    switchToPreset (name, file, {});
+}
+
+bool PedalsZevraAudioProcessorEditor::loadSavedPreset (const juce::String& path, const juce::File& savedFile)
+{
+    if (presetManager == nullptr)
+        return false;
+
+    // No fallback here: the preset just written must be the file its path names and
+    // must read back before anything changes. Otherwise the live settings and the
+    // slot stay as they are, rather than the default preset replacing the sound
+    // that was just saved.
+    const auto file = presetManager->findPresetFile (path);
+    const auto preset = file != juce::File() && file == savedFile ? presetManager->readPreset (file)
+                                                                   : juce::ValueTree();
+
+    if (! preset.isValid())
+        return false;
+
+    rescanPresets();
+    switchToPreset (path, file, preset);
+    return true;
+}
+
+void PedalsZevraAudioProcessorEditor::switchToPreset (const juce::String& name, const juce::File& file,
+                                                      const juce::ValueTree& preset)
+{
     closePresetBrowser();
 
     auto* bypass = processor.getValueTreeState().getParameter ("bypassOn");
@@ -138,7 +165,10 @@ void PedalsZevraAudioProcessorEditor::loadPresetByName (const juce::String& path
     slotPresetPath[slot] = name;
     processor.setSlotPresetName (slot, name);
 
-    presetManager->loadPreset (file);
+    if (preset.isValid())
+        presetManager->applyPreset (preset, file);
+    else
+        presetManager->loadPreset (file);
 
     // A preset file carries a bypass state of its own; loading a sound must not
     // switch the effect in or out.

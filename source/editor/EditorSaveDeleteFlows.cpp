@@ -3,8 +3,6 @@
 #include "state/PresetNames.h"
 #include "ui_kit/KivDialog.h"
 
-#include <filesystem>
-
 namespace
 {
     const char* const proposedPresetName = "My Preset";
@@ -30,13 +28,6 @@ namespace
             name = sanitisePresetName (name);
 
         return name;
-    }
-
-    bool isRegularFileItself (const juce::File& file)
-    {
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
-        return ! error && std::filesystem::is_regular_file (status);
     }
 }
 
@@ -167,26 +158,17 @@ void PedalsZevraAudioProcessorEditor::writeUserPreset (const juce::String& name)
 
     // A failed overwrite leaves the old file in place, so its presence proves
     // nothing: loading it would throw away the settings the user meant to keep.
-    if (! presetManager->savePreset (file) || ! file.existsAsFile())
-    {
+    // The new preset must also load back under its own path; the usual fallback
+    // to the default preset would replace the sound that was just saved.
+    if (! presetManager->savePreset (file) || ! loadSavedPreset (userPresetPrefix + name, file))
         showMessageDialog ("Save Failed", "Could not write the preset file.\n\nPlease try a different name.", "OK", {},
                            [] (int) {});
-        return;
-    }
-
-    rescanPresets();
-    loadPresetByName (userPresetPrefix + name);
 }
 
 //==============================================================================
 bool PedalsZevraAudioProcessorEditor::isDeletablePresetFile (const juce::File& file) const
 {
-    if (presetManager == nullptr || file == juce::File() || ! isRegularFileItself (file))
-        return false;
-
-    // Resolved paths, not the spelling: a folder under User may be a link into Factory.
-    return presetFileLiesWithin (file, presetManager->presetsDir)
-        && ! presetFileLiesWithin (file, presetManager->factoryDir);
+    return presetManager != nullptr && presetManager->canDeletePresetFile (file);
 }
 
 void PedalsZevraAudioProcessorEditor::confirmDeletePreset()
@@ -241,9 +223,9 @@ void PedalsZevraAudioProcessorEditor::deletePresetFile (int result, juce::String
 
     juce::String choice (plainDefaultPresetPath);
 
-    if (presetManager->resolvePresetFile (factoryDefaultPresetPath).existsAsFile())
+    if (presetManager->findPresetFile (factoryDefaultPresetPath) != juce::File())
         choice = factoryDefaultPresetPath;
-    else if (presetManager->resolvePresetFile (plainDefaultPresetPath).existsAsFile())
+    else if (presetManager->findPresetFile (plainDefaultPresetPath) != juce::File())
         choice = plainDefaultPresetPath;
     else if (! presetEntries.empty())
         choice = presetEntries.front().path;

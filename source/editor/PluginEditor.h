@@ -199,6 +199,8 @@ public:
 
     // Preset loading and display.
     void loadPresetByName (const juce::String& path);
+    bool loadSavedPreset (const juce::String& path, const juce::File& savedFile);
+    void switchToPreset (const juce::String& name, const juce::File& file, const juce::ValueTree& preset);
     bool presetExists (const juce::String& path) const;
     juce::String getFallbackPreset();
     void refreshPresetDisplay();

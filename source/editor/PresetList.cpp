@@ -2,8 +2,6 @@
 #include "state/PresetManager.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
 
 const char* const factoryPresetPrefix = "Factory/";
 const char* const factoryDefaultPresetPath = "Factory/Default";
@@ -11,32 +9,6 @@ const char* const plainDefaultPresetPath = "Default";
 
 namespace
 {
-    const char* const presetExtension = ".kiv";
-
-    /** Where a file really is, links resolved; empty when that cannot be told. */
-    std::filesystem::path realLocation (const juce::File& file)
-    {
-        std::error_code error;
-        auto real = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
-        return error ? std::filesystem::path() : real;
-    }
-
-    bool liesWithin (const std::filesystem::path& candidate, const std::filesystem::path& root)
-    {
-        if (candidate.empty() || root.empty())
-            return false;
-
-        auto mismatch = std::mismatch (root.begin(), root.end(), candidate.begin(), candidate.end());
-        return mismatch.first == root.end();
-    }
-
-    juce::String presetPathFor (const juce::File& file, const juce::File& relativeTo)
-    {
-        auto path = file.getRelativePathFrom (relativeTo).replaceCharacter ('\\', '/');
-        const auto extensionStart = path.lastIndexOf (presetExtension);
-        return extensionStart >= 0 ? path.substring (0, extensionStart) : path;
-    }
-
     void sortNaturally (std::vector<PresetEntry>& entries, juce::String PresetEntry::* key, bool lowerCaseFirst)
     {
         std::sort (entries.begin(), entries.end(), [key, lowerCaseFirst] (const PresetEntry& a, const PresetEntry& b)
@@ -88,45 +60,18 @@ juce::File getPresetRoot (const PresetManager* presetManager)
 
 void findPresetFiles (const juce::File& root, const juce::File& relativeTo, std::vector<juce::String>& out)
 {
-    if (root == juce::File() || ! root.isDirectory())
-        return;
+    // The preset manager alone decides which files are presets, so every row the
+    // list shows is a file that loading and deleting find under the same path.
+    std::vector<juce::String> paths;
+    PresetManager::findPresetFiles (root, paths);
 
-    const auto realRoot = realLocation (root);
-    if (realRoot.empty())
-        return;
+    const auto prefix = root == relativeTo ? juce::String()
+                                           : root.getRelativePathFrom (relativeTo).replaceCharacter ('\\', '/') + "/";
 
-    // Walked by hand rather than with a recursive findChildFiles: a link inside the
-    // presets folder may lead anywhere, including back up the tree.
-    std::set<std::filesystem::path> foldersSeen;
-    std::vector<juce::File> foldersToVisit { root };
-    std::vector<juce::File> presetFiles;
+    out.reserve (out.size() + paths.size());
 
-    while (! foldersToVisit.empty())
-    {
-        const auto folder = foldersToVisit.back();
-        foldersToVisit.pop_back();
-
-        const auto realFolder = realLocation (folder);
-        if (! liesWithin (realFolder, realRoot) || ! foldersSeen.insert (realFolder).second)
-            continue;
-
-        for (const auto& child : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                juce::File::findFilesAndDirectories))
-        {
-            const auto& file = child.getFile();
-
-            if (child.isDirectory())
-                foldersToVisit.push_back (file);
-            else if (file.getFileName().matchesWildcard ("*.kiv", ! juce::File::areFileNamesCaseSensitive())
-                     && liesWithin (realLocation (file), realRoot))
-                presetFiles.push_back (file);
-        }
-    }
-
-    out.reserve (out.size() + presetFiles.size());
-
-    for (const auto& file : presetFiles)
-        out.push_back (presetPathFor (file, relativeTo));
+    for (const auto& path : paths)
+        out.push_back (prefix + path);
 }
 
 std::vector<PresetEntry> scanPresetEntries (const PresetManager* presetManager)
@@ -177,9 +122,4 @@ PresetGroups buildPresetGroups (const std::vector<PresetEntry>& entries, const j
     }
 
     return groups;
-}
-
-bool presetFileLiesWithin (const juce::File& file, const juce::File& folder)
-{
-    return liesWithin (realLocation (file), realLocation (folder));
 }

@@ -49,9 +49,10 @@ bool splitPresetPath (const juce::String& path, juce::String& folder, juce::Stri
 /** The folder the preset paths are relative to; an empty File without a preset manager. */
 juce::File getPresetRoot (const PresetManager* presetManager);
 
-/** Appends the preset path of every ".kiv" file below root, relative to relativeTo.
-    Symbolic links that lead out of root are not followed, and no folder is entered
-    twice, so a link cycle ends the search instead of running it forever.
+/** Appends the preset path of every preset file below root, relative to relativeTo.
+    Which files count is the preset manager's rule (PresetManager::findPresetFiles):
+    regular files only, nothing hidden, no temporary file, no link leading outside
+    the preset roots; a link cycle ends the search instead of running it forever.
 */
 void findPresetFiles (const juce::File& root, const juce::File& relativeTo, std::vector<juce::String>& out);
 
@@ -62,8 +63,3 @@ std::vector<PresetEntry> scanPresetEntries (const PresetManager* presetManager);
     activePath (trimmed, "Factory/Default" when empty).
 */
 PresetGroups buildPresetGroups (const std::vector<PresetEntry>& entries, const juce::String& activePath);
-
-/** True when file, with every symbolic link resolved, lies inside folder (also
-    resolved) at any depth; false when either cannot be resolved.
-*/
-bool presetFileLiesWithin (const juce::File& file, const juce::File& folder);

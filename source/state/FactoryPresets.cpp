@@ -1,4 +1,5 @@
 #include "state/PresetManager.h"
+#include "state/PresetFiles.h"
 
 #include <BinaryData.h>
 
@@ -46,6 +47,7 @@ void PresetManager::writeFactoryPresets (const ResourceTable& resources)
         return;
 
     factoryDir.createDirectory();
+    PresetFiles::removeStaleTemporaryFiles (factoryDir, currentTime());
     bool defaultInstalled = false;
 
     for (int i = 0; i < resources.size; ++i)
@@ -73,7 +75,7 @@ void PresetManager::writeFactoryPresets (const ResourceTable& resources)
         // keeps a leading "~" from being read as a home folder.
         const auto target = factoryDir.getChildFile ("./" + fileName);
 
-        if (target.replaceWithData (data, (size_t) size)
+        if (PresetFiles::replaceFileAtomically (target, data, (size_t) size)
              && target.existsAsFile() && target.getSize() > 0
              && fileName.equalsIgnoreCase ("Default.kiv"))
             defaultInstalled = true;

@@ -1,12 +1,12 @@
 #include "state/PresetManager.h"
 #include "state/StateConstants.h"
 
+#include "state/PresetFiles.h"
 #include "state/PresetNames.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -41,25 +41,25 @@ namespace
         return juce::File (dir.getFullPathName() + juce::File::getSeparatorString() + name);
     }
 
-    /** The file's location with every symlink and "." / ".." resolved (the parts
-        that do not exist yet are taken as written); empty when it cannot be found. */
-    juce::File realLocation (const juce::File& file)
+    /** file, when it can be a preset file: inside the presets folder as written, no
+        hidden name on the way (temporary files, the desktop's own folders), not a
+        temporary file, and really inside one of the roots; otherwise an empty File. */
+    juce::File acceptedPresetFile (const juce::File& file, const juce::File& presetsDir,
+                                   const PresetFiles::Roots& roots)
     {
-        std::error_code error;
-        const auto resolved = std::filesystem::weakly_canonical (
-            std::filesystem::u8path (file.getFullPathName().toStdString()), error);
-
-        if (error)
+        if (file == juce::File() || ! file.isAChildOf (presetsDir))
             return {};
 
-        return juce::File (juce::String::fromUTF8 (resolved.u8string().c_str()));
-    }
+        const auto relative = file.getRelativePathFrom (presetsDir).replaceCharacter ('\\', '/');
 
-    /** Cuts a preset path before the last lower-case ".kiv"; unchanged when there is none. */
-    juce::String withoutKivExtension (const juce::String& path)
-    {
-        const auto cut = path.lastIndexOf (".kiv");
-        return cut >= 0 ? path.substring (0, cut) : path;
+        for (const auto& part : juce::StringArray::fromTokens (relative, "/", {}))
+            if (PresetFiles::isHiddenName (part))
+                return {};
+
+        if (! PresetFiles::isPresetFileName (file.getFileName()))
+            return {};
+
+        return roots.contain (PresetFiles::realLocation (file)) ? file : juce::File();
     }
 
     /** A parameter the file does not mention keeps its current value. JUCE 7's
@@ -69,24 +69,6 @@ namespace
         for (const auto& param : live)
             if (param.hasType ("PARAM") && ! tree.getChildWithProperty ("id", param.getProperty ("id")).isValid())
                 tree.appendChild (param.createCopy(), nullptr);
-    }
-
-    std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
-    {
-        // Read as text first: JUCE's file-based XML reader would follow SYSTEM
-        // entities into other local files. The cap also stops devices and huge files.
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk() || in.getTotalLength() > PresetManager::maxPresetFileBytes)
-            return nullptr;
-
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, (ssize_t) PresetManager::maxPresetFileBytes + 1);
-
-        if (bytes.isEmpty() || (juce::int64) bytes.getSize() > PresetManager::maxPresetFileBytes)
-            return nullptr;
-
-        return SafeXml::parseUntrustedXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
     }
 }
 
@@ -106,8 +88,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateIn,
     if (base != juce::File() && productName.isNotEmpty())
     {
         presetsDir = base.getChildFile ("kivDSP").getChildFile (productName).getChildFile ("Presets");
-        factoryDir = presetsDir.getChildFile ("Factory");
-        userDir = presetsDir.getChildFile ("User");
+        factoryDir = presetsDir.getChildFile (PresetFiles::factoryFolderName);
+        userDir = presetsDir.getChildFile (PresetFiles::userFolderName);
 
         presetsDir.createDirectory();
         factoryDir.createDirectory();
@@ -116,50 +98,61 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateIn,
 
     installFactoryPresets();
 
-    const auto defaultPreset = resolvePresetFile (StateConstants::defaultPresetPath);
+    const auto defaultPreset = findPresetFile (StateConstants::defaultPresetPath);
 
-    if (defaultPreset.existsAsFile())
+    if (defaultPreset != juce::File())
         loadPreset (defaultPreset);
 }
 
 PresetManager::~PresetManager() = default;
 
 //==============================================================================
-bool PresetManager::isInsidePresetsFolder (const juce::File& file) const
-{
-    if (presetsDir == juce::File() || ! file.isAChildOf (presetsDir))
-        return false;
-
-    // The lexical test alone would let a symlink inside the folder lead elsewhere.
-    const auto realRoot = realLocation (presetsDir);
-    return realRoot != juce::File() && realLocation (file).isAChildOf (realRoot);
-}
-
 juce::File PresetManager::resolvePresetFile (const juce::String& presetPath) const
 {
     if (presetsDir == juce::File())
         return {};
 
-    auto path = presetPath.trim().replaceCharacter ('\\', '/');
-
-    if (path.endsWithIgnoreCase (".kiv"))
-        path = withoutKivExtension (path).trim();
+    // The extension is always added, never taken off: "User/Lead.kiv" is the row the
+    // list shows for User/Lead.kiv.kiv and must name that file, not User/Lead.kiv.
+    const auto path = presetPath.trim().replaceCharacter ('\\', '/');
+    const PresetFiles::Roots roots (presetsDir);
 
     if (! path.containsChar ('/'))
     {
-        const auto userFile = fileInFolder (userDir, path + ".kiv");
+        const auto userFile = acceptedPresetFile (fileInFolder (userDir, path + PresetFiles::extension), presetsDir, roots);
 
-        if (userFile.existsAsFile() && isInsidePresetsFolder (userFile))
+        if (userFile != juce::File() && PresetFiles::isRegularFile (userFile))
             return userFile;
 
-        const auto rootFile = fileInFolder (presetsDir, path + ".kiv");
-        return isInsidePresetsFolder (rootFile) ? rootFile : juce::File();
+        return acceptedPresetFile (fileInFolder (presetsDir, path + PresetFiles::extension), presetsDir, roots);
     }
 
     // getChildFile would take a leading "~" for a home folder; here it begins the
     // name of a folder inside the presets folder.
-    const auto file = presetsDir.getChildFile ((path.startsWithChar ('~') ? "./" : "") + path + ".kiv");
-    return isInsidePresetsFolder (file) ? file : juce::File();
+    const auto file = presetsDir.getChildFile ((path.startsWithChar ('~') ? "./" : "") + path + PresetFiles::extension);
+    return acceptedPresetFile (file, presetsDir, roots);
+}
+
+juce::File PresetManager::findPresetFile (const juce::String& presetPath) const
+{
+    const auto file = resolvePresetFile (presetPath);
+    return file != juce::File() && PresetFiles::isRegularFile (file) ? file : juce::File();
+}
+
+void PresetManager::findPresetFiles (const juce::File& presetsFolder, std::vector<juce::String>& out)
+{
+    PresetFiles::findPresetPaths (presetsFolder, out);
+}
+
+bool PresetManager::canDeletePresetFile (const juce::File& file) const
+{
+    if (presetsDir == juce::File() || ! PresetFiles::isRegularFileItself (file))
+        return false;
+
+    // Real locations, not the spelling: a folder under User may be a link into Factory.
+    const PresetFiles::Roots roots (presetsDir);
+    const auto real = PresetFiles::realLocation (file);
+    return roots.contain (real) && ! roots.factoryContains (real);
 }
 
 juce::String PresetManager::getPresetDisplayName (const juce::File& file) const
@@ -175,40 +168,77 @@ juce::String PresetManager::getPresetDisplayName (const juce::File& file) const
     if (relative.startsWith (".") || relative.contains (".."))
         return file.getFileNameWithoutExtension();
 
-    return withoutKivExtension (relative);
+    return PresetFiles::presetPathFromRelativePath (relative);
 }
 
 juce::File PresetManager::getUserPresetFile (const juce::String& presetName) const
 {
     // The name becomes a file name as it stands: refuse anything the preset-name
-    // rules would have changed (path separators, "..", device names and so on).
-    if (! isSanitisedPresetName (presetName))
+    // rules would have changed (path separators, "..", device names and so on), and
+    // a name the preset list would take for a temporary file.
+    const auto fileName = presetName + PresetFiles::extension;
+
+    if (! isSanitisedPresetName (presetName) || ! PresetFiles::isPresetFileName (fileName))
         return {};
 
-    return fileInFolder (userDir, presetName + ".kiv");
+    return fileInFolder (userDir, fileName);
 }
 
 //==============================================================================
-void PresetManager::loadPreset (const juce::File& file)
+juce::ValueTree PresetManager::readPreset (const juce::File& file) const
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // Read as text first: JUCE's file-based XML reader would follow SYSTEM entities
+    // into other local files. Pipes, devices and huge files are refused unread.
+    juce::MemoryBlock bytes;
+
+    if (! PresetFiles::readRegularFile (file, maxPresetFileBytes, bytes) || bytes.isEmpty())
+        return {};
+
+    const auto xml = SafeXml::parseUntrustedXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+
+    if (xml == nullptr)
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid() || tree.getType() != state.state.getType())
+        return {};
+
+    tree.removeProperty ("isStateA", nullptr);
+    dropNonFiniteParamValues (tree);
+    return tree;
+}
+
+void PresetManager::applyPreset (const juce::ValueTree& preset, const juce::File& file)
+{
+    if (! preset.isValid() || preset.getType() != state.state.getType())
         return;
 
     if (onBeforeLoad)
         onBeforeLoad (60);
 
-    const auto xml = readPresetXml (file);
+    applyPresetTree (preset.createCopy(), file);
+}
 
-    if (xml == nullptr)
-        return;
+bool PresetManager::loadPreset (const juce::File& file)
+{
+    if (! PresetFiles::isRegularFile (file))
+        return false;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    if (onBeforeLoad)
+        onBeforeLoad (60);
 
-    if (! tree.isValid() || tree.getType() != state.state.getType())
-        return;
+    auto tree = readPreset (file);
 
-    tree.removeProperty ("isStateA", nullptr);
-    dropNonFiniteParamValues (tree);
+    if (! tree.isValid())
+        return false;
+
+    applyPresetTree (std::move (tree), file);
+    return true;
+}
+
+void PresetManager::applyPresetTree (juce::ValueTree tree, const juce::File& file)
+{
     keepUnmentionedParameters (tree, state.copyState());
 
     {
@@ -225,14 +255,22 @@ bool PresetManager::savePreset (const juce::File& file)
     if (file.getFullPathName().isEmpty())
         return false;
 
-    file.getParentDirectory().createDirectory();
+    const auto folder = file.getParentDirectory();
+    folder.createDirectory();
+    PresetFiles::removeStaleTemporaryFiles (folder, currentTime());
 
     auto tree = state.copyState();
     tree.removeProperty ("isStateA", nullptr);
 
     const auto xml = tree.createXml();
 
-    // writeTo goes through a temporary file beside the target, so a failed write
-    // leaves an existing preset as it was.
-    return xml != nullptr && xml->writeTo (file);
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+
+    // Through a hidden temporary file and one rename: a failed or interrupted write
+    // leaves an existing preset as it was and nothing the preset list would show.
+    return PresetFiles::replaceFileAtomically (file, text.getData(), text.getDataSize());
 }

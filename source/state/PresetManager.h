@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 /**
     The preset folders, preset files and factory presets of one processor.
@@ -27,23 +28,51 @@ public:
                    std::function<void (const juce::String&)> onPresetLoaded);
     ~PresetManager();
 
-    /** The file a preset path names, or an empty File when it would lie outside
-        the presets folder (absolute paths, "..", symlinks leading out). A bare
-        name finds a user preset first and never a factory one. */
+    /** The file a preset path names: the presets folder, the path, then ".kiv"
+        ("User/Lead.kiv" names User/Lead.kiv.kiv, the file the list shows as
+        "User/Lead.kiv"). A bare name finds a user preset first and never a factory one.
+        An empty File when the path could never name a preset: one that leads outside
+        the presets folder (absolute paths, "..", links whose real location lies outside
+        every preset root), passes through a hidden name or names a temporary file.
+        The file need not exist. */
     juce::File resolvePresetFile (const juce::String& presetPath) const;
+
+    /** The file a preset path names when it is a preset file that can be read now (a
+        regular file, or a link to one); otherwise an empty File. Loading, the list and
+        the existence tests all go by this, so a listed row always loads its own file. */
+    juce::File findPresetFile (const juce::String& presetPath) const;
+
+    /** Appends the preset path of every preset file below presetsFolder (the rules
+        are those of findPresetFile), in no particular order. */
+    static void findPresetFiles (const juce::File& presetsFolder, std::vector<juce::String>& out);
+
+    /** True when file may be deleted as a user preset: a regular file itself (not a
+        link, pipe or folder) whose real location lies inside a preset root but not
+        inside the Factory root. */
+    bool canDeletePresetFile (const juce::File& file) const;
 
     /** The preset path of a file; its bare name when it is outside the presets folder. */
     juce::String getPresetDisplayName (const juce::File& file) const;
 
-    /** Applies a preset file to the live parameters; unreadable, oversized or
-        foreign files are ignored. */
-    void loadPreset (const juce::File& file);
+    /** The parameter tree a preset file holds, ready to apply; an invalid tree when
+        the file is unreadable, oversized, not a regular file or not a preset. */
+    juce::ValueTree readPreset (const juce::File& file) const;
 
-    /** Writes the live parameters as a preset file; true when the file was written. */
+    /** Applies a tree that readPreset gave for file, announcing and reporting the
+        load as loadPreset does. */
+    void applyPreset (const juce::ValueTree& preset, const juce::File& file);
+
+    /** Applies a preset file to the live parameters; true when it was applied.
+        Unreadable, oversized or foreign files change nothing. */
+    bool loadPreset (const juce::File& file);
+
+    /** Writes the live parameters as a preset file, through a hidden temporary file
+        beside it; true when the file was written. */
     bool savePreset (const juce::File& file);
 
     /** User/<name>.kiv, or an empty File unless the name is one that
-        sanitisePresetName produces (see isSanitisedPresetName). */
+        sanitisePresetName produces (see isSanitisedPresetName) and forms a preset
+        file name (not that of a temporary file). */
     juce::File getUserPresetFile (const juce::String& presetName) const;
 
     /** Writes the embedded factory presets into the Factory folder, once per process. */
@@ -73,6 +102,9 @@ public:
     std::function<void (int)> onBeforeLoad;
     std::function<void (const juce::String&)> onPresetLoaded;
 
+    /** The time that decides whether a temporary file left in a preset folder is stale. */
+    std::function<juce::Time()> currentTime { [] { return juce::Time::getCurrentTime(); } };
+
 private:
     /** Clears the loading flag on every way out of a state replacement. */
     struct LoadingFlagGuard
@@ -93,7 +125,7 @@ private:
         JUCE_DECLARE_NON_COPYABLE (LoadingFlagGuard)
     };
 
-    bool isInsidePresetsFolder (const juce::File& file) const;
+    void applyPresetTree (juce::ValueTree tree, const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -55,6 +55,12 @@ juce::String sanitisePresetName (const juce::String& typedName)
 
     cleaned = cleaned.trim();
 
+    // A name beginning with "." would make a hidden file, which the preset list
+    // never shows. Refused like a device name rather than altered: what is left of
+    // ".kiv.kiv" or "...Lead" after the dots is not what the user meant either.
+    if (cleaned.startsWithChar ('.'))
+        return {};
+
     // Windows silently drops trailing dots and spaces, which would make two names
     // share one file.
     for (;;)

@@ -11,9 +11,10 @@ constexpr int kMaxPresetNameLength = 64;
     the strictest), or into an empty string when nothing usable remains.
 
     A trailing ".kiv" is dropped, control characters and / \ : * ? " < > | become
-    spaces, whitespace runs collapse to one space, trailing dots and spaces go,
-    the result is cut to 64 characters, and Windows device names (CON, PRN, AUX,
-    NUL, COM1-9, LPT1-9, with or without an extension) are refused.
+    spaces, whitespace runs collapse to one space, trailing dots and spaces go, the
+    result is cut to 64 characters, and names beginning with "." (a hidden file) and
+    Windows device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an
+    extension) are refused.
 */
 juce::String sanitisePresetName (const juce::String& typedName);
 

@@ -37,7 +37,31 @@ namespace
     }
 }
 
-using SaveFlowTest = PresetFlowFixture;
+class SaveFlowTest : public PresetFlowFixture
+{
+protected:
+    void changeLiveSettings()
+    {
+        setRealValue ("zevraDrive", 3.3f);
+        setRealValue ("zevraLevel", -4.0f);
+    }
+
+    /** Answers the "Save Failed" message and checks that the save changed nothing:
+        the live settings stay as changeLiveSettings left them, the slot keeps its preset. */
+    void expectSaveFailedKeepingTheLiveSettings()
+    {
+        ASSERT_NE (messageDialog(), nullptr);
+        EXPECT_EQ (messageTitle(), "Save Failed");
+        EXPECT_EQ (messageText(), "Could not write the preset file.\n\nPlease try a different name.");
+        answer (true);
+
+        EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 3.3f);
+        EXPECT_FLOAT_EQ (realValue ("zevraLevel"), -4.0f);
+        EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default");
+        EXPECT_EQ (slotPath (0), "Factory/Default");
+    }
+};
+
 using DeleteFlowTest = PresetFlowFixture;
 
 //==============================================================================
@@ -102,7 +126,8 @@ TEST_F (SaveFlowTest, SavingUnderAnExistingNameAsksFirstAndOnlyOverwriteWrites)
 
 TEST_F (SaveFlowTest, NamesWithNothingUsableAreRefusedAndWriteNothing)
 {
-    for (const auto* typed : { "...", "   ", " . . ", ".kiv.kiv", "CON", "///" })
+    // A name beginning with "." would make a hidden file that the list never shows.
+    for (const auto* typed : { "...", "   ", " . . ", ".kiv.kiv", "CON", "///", ".Lead", " .Secret.kiv" })
     {
         saveAs (typed);
 
@@ -181,8 +206,7 @@ TEST_F (SaveFlowTest, AWriteThatFailsSaysSoAndKeepsTheLiveSettings)
         editor->rescanPresets();
         const auto entriesBefore = editor->presetEntries.size();
 
-        setRealValue ("zevraDrive", 3.3f);
-        setRealValue ("zevraLevel", -4.0f);
+        changeLiveSettings();
         saveAs (row.name);
 
         if (row.existingFile)
@@ -191,19 +215,26 @@ TEST_F (SaveFlowTest, AWriteThatFailsSaysSoAndKeepsTheLiveSettings)
             answer (true);
         }
 
-        ASSERT_NE (messageDialog(), nullptr);
-        EXPECT_EQ (messageTitle(), "Save Failed");
-        EXPECT_EQ (messageText(), "Could not write the preset file.\n\nPlease try a different name.");
-        answer (true);
-
-        EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 3.3f);
-        EXPECT_FLOAT_EQ (realValue ("zevraLevel"), -4.0f);
-        EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default");
+        expectSaveFailedKeepingTheLiveSettings();
         EXPECT_EQ (editor->presetEntries.size(), entriesBefore);
 
         if (row.existingFile)
+        {
             EXPECT_EQ (readBytes (userFile (row.name)), original);
+        }
     }
+}
+
+TEST_F (SaveFlowTest, ASaveThatCannotBeReadBackSaysSoAndKeepsTheLiveSettingsAndTheSlot)
+{
+    // A root attribute carried in with an earlier preset makes the written file too
+    // large to be read as a preset again.
+    processor->getValueTreeState().state.setProperty (
+        "notes", juce::String::repeatedString ("x", (int) PresetManager::maxPresetFileBytes), nullptr);
+
+    changeLiveSettings();
+    saveAs ("Too Big");
+    expectSaveFailedKeepingTheLiveSettings();
 }
 
 //==============================================================================

@@ -83,9 +83,9 @@ TEST_F (PresetManagerTest, ResolvesPresetPathsToFiles)
         { "Factory/Default",          "Factory/Default.kiv" },
         { "  Factory/Default  ",      "Factory/Default.kiv" },
         { "Factory\\Default",         "Factory/Default.kiv" },
-        { "Factory/Default.kiv",      "Factory/Default.kiv" },
-        { "Factory/Default.kiv ",     "Factory/Default.kiv" },
-        { "Factory/Default .kiv",     "Factory/Default.kiv" },
+        // the extension is always added, never taken off: "X.kiv" is the list's row for X.kiv.kiv
+        { "Factory/Default.kiv",      "Factory/Default.kiv.kiv" },
+        { "Factory/Default.kiv ",     "Factory/Default.kiv.kiv" },
         { "Factory/Default.KIV",      "Factory/Default.KIV.kiv" },
         { "User/My Preset",           "User/My Preset.kiv" },
         { "Live/Drums/Room",          "Live/Drums/Room.kiv" },

@@ -33,7 +33,12 @@ namespace
             // trailing dots and spaces
             { "Name...",                           "Name" },
             { "Name. . .",                         "Name" },
-            { "...Lead",                           "...Lead" },
+            // a leading dot would make a hidden file, which the preset list never shows
+            { "...Lead",                           "" },
+            { " .Lead ",                           "" },
+            { ". Lead",                            "" },
+            { ".kiv.kiv",                          "" },
+            { "Lead.hidden",                       "Lead.hidden" },
             // nothing usable left
             { "",                                  "" },
             { "   ",                               "" },
@@ -83,7 +88,7 @@ TEST (PresetNameRules, NamesTheRulesWouldChangeAreRefused)
 {
     const juce::String refused[] {
         "", " My Preset", "My Preset ", "My  Preset", "Name.", "a/b", "../x",
-        "..\\x", "a\tb", "con", "COM1.txt", letters (65), letters (63) + ". ",
+        "..\\x", "a\tb", "con", "COM1.txt", letters (65), letters (63) + ". ", ".Lead", ".a.kiv",
     };
 
     for (const auto& name : refused)
