@@ -162,6 +162,50 @@ TEST_F (PresetBrowserTest, TwoClicksWithinTheGuardLeaveItClosed)
     EXPECT_NE (browserBox(), nullptr);
 }
 
+// The millisecond counter wraps every 49.7 days while a window may stay open; the guard
+// must still last exactly 220 ms, whichever side of the wrap its deadline falls on.
+TEST_F (PresetBrowserTest, TheReopenGuardLastsItsTimeAcrossTheCounterWrap)
+{
+    // A browser never closed has nothing to guard, wherever the counter stands.
+    clock.setTime (0x90000000u);
+    toggleBrowser();
+    ASSERT_NE (browserBox(), nullptr);
+    editor->closePresetBrowser();
+    pumpMessages (5);
+
+    const struct { const char* label; juce::uint32 closedAt; juce::uint32 reopenedAfter; } cases[] = {
+        { "deadline past the wrap",                0xffffff38u, 220 },
+        { "closed at the last tick",               0xffffffffu, 220 },
+        { "counter wraps after the deadline",      0xffffff00u, 0x200 },
+        { "reopened a day later across the wrap",  0xfc000000u, 86400000u },
+        { "half a cycle later",                    0x10000000u, 0x80000000u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        clock.setTime (c.closedAt - 1000);
+        toggleBrowser();
+        ASSERT_NE (browserBox(), nullptr);
+
+        clock.setTime (c.closedAt);
+        toggleBrowser();
+        ASSERT_EQ (browserBox(), nullptr);
+
+        toggleBrowser();
+        EXPECT_EQ (browserBox(), nullptr);
+        clock.advance (219);
+        toggleBrowser();
+        EXPECT_EQ (browserBox(), nullptr);
+
+        clock.setTime (c.closedAt + c.reopenedAfter);
+        toggleBrowser();
+        EXPECT_NE (browserBox(), nullptr);
+        editor->closePresetBrowser();
+        pumpMessages (5);
+    }
+}
+
 TEST_F (PresetBrowserTest, FoldingMovesTheHeaderToTheTopAndSurvivesReopening)
 {
     replacePresetFiles ({ "Factory/Default", "Factory/Grindy Pedal", "User/A", "User/B", "User/C" });
