@@ -83,7 +83,7 @@ TEST (PresetBrowserRowsTest, NamesInOtherScriptsShowTheirOwnGlyphsAndLatinNamesS
 
     const struct { const char* first; const char* second; } namePairs[] = {
         { "αβγ",    "δεζ" },
-        { "Ωμέγα",  "Δέλτα" },
+        { "σοφία",  "θέρος" },
         { "日本語", "中文字" },
     };
 

@@ -152,13 +152,18 @@ TEST (FallbackTypeface, SystemFontsDrawGreekAndCjkWithTheLayoutKept)
     const auto box = outlineOf (*plain.getTypefacePtr(), 0x65e5).toString();
 
     // Real glyphs in place of Montserrat's boxes.
-    for (auto c : { 0x3b3 /* gamma */, 0x3a9 /* Omega */, 0x65e5, 0x672c /* CJK */ })
+    for (auto c : { 0x3b3 /* gamma */, 0x3c3 /* sigma */, 0x65e5, 0x672c /* CJK */ })
     {
         SCOPED_TRACE (c);
         const auto glyph = outlineOf (*font.getTypefacePtr(), (juce::juce_wchar) c);
         EXPECT_FALSE (glyph.isEmpty());
         EXPECT_NE (glyph.toString(), box);
     }
+
+    // The few Greek letters Montserrat has (Omega, mu) stay Montserrat's in a Greek name.
+    for (auto c : { 0x3a9, 0x3bc })
+        EXPECT_EQ (outlineOf (*font.getTypefacePtr(), (juce::juce_wchar) c).toString(),
+                   outlineOf (*plain.getTypefacePtr(), (juce::juce_wchar) c).toString()) << c;
 
     // The ellipsis and the alignment still hold for a name in another script.
     const auto longName = juce::String::fromUTF8 ("日本語の名前がとても長いプリセット日本語の名前がとても長いプリセット");
