@@ -14,6 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth openbox x11-utils
+    fonts-dejavu-core fonts-droid-fallback   # Greek and CJK for preset names the embedded font lacks
 )
 
 missing=()

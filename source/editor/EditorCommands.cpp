@@ -23,16 +23,26 @@ namespace
         { 'P', Editor::commandPresetBrowser }
     };
 
+    bool isLetter (juce::juce_wchar c, juce::juce_wchar upperCase) noexcept
+    {
+        return c == upperCase || c == juce::CharacterFunctions::toLowerCase (upperCase);
+    }
+
     /** The command a key stands for, 0 for none. Letters count in either case and
         whatever modifiers are held; the arrows only with Shift, so that plain arrow
         keys stay free for the host.
+
+        A letter is recognised by its key code as well as by its text: with Ctrl held,
+        X11 reports the control character as the text (Ctrl+B types 0x02) and only
+        the key code still names the letter.
     */
     int commandForKey (const juce::KeyPress& key)
     {
-        const auto c = key.getTextCharacter();
+        const auto text = key.getTextCharacter();
+        const auto code = (juce::juce_wchar) key.getKeyCode();
 
         for (const auto& shortcut : letterShortcuts)
-            if (c == shortcut.upperCase || c == juce::CharacterFunctions::toLowerCase (shortcut.upperCase))
+            if (isLetter (text, shortcut.upperCase) || isLetter (code, shortcut.upperCase))
                 return shortcut.commandId;
 
         if (! key.getModifiers().isShiftDown())

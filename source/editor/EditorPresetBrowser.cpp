@@ -21,7 +21,14 @@ namespace
 //==============================================================================
 bool PedalsZevraAudioProcessorEditor::isInsideReopenGuard() const
 {
-    return kitMillisecondCounter() < browserReopenDeadline;
+    // The counter wraps every 49.7 days, so the deadline is compared through the time
+    // left until it, a difference of unsigned 32-bit readings taken as signed (as the
+    // kit's animations do). A plain "counter < deadline" would reopen at once when the
+    // deadline itself wrapped, and refuse for days when the counter wraps after it.
+    // The upper bound keeps a deadline from long ago (or the 0 of a browser never
+    // closed) from counting as half a cycle ahead.
+    const auto remaining = (juce::int32) (browserReopenDeadline - kitMillisecondCounter());
+    return remaining > 0 && remaining <= (juce::int32) browserReopenGuardMs;
 }
 
 void PedalsZevraAudioProcessorEditor::togglePresetBrowser()

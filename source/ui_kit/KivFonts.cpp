@@ -1,5 +1,7 @@
 #include "ui_kit/KivFonts.h"
 
+#include "ui_kit/FallbackTypeface.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -20,6 +22,14 @@ namespace
             return {};
 
         return createTypefaceFromFontData (data, (size_t) size);
+    }
+
+    juce::Typeface::Ptr withSystemFallback (juce::Typeface::Ptr primary, const char* data, int size)
+    {
+        if (primary == nullptr)
+            return {};
+
+        return new FallbackTypeface (primary, getCharactersInFontData (data, (size_t) size), makeSystemTypefaceFinder());
     }
 
     // The font for a typeface, or a plain Montserrat font (resolved by the default
@@ -90,10 +100,11 @@ juce::Typeface::Ptr createTypefaceFromFontData (const void* data, size_t size)
 //==============================================================================
 namespace
 {
-    // The four typefaces (and the label font made from one) live from first use until
-    // JUCE shuts down. Function-local statics would keep them past JUCE's shutdown,
-    // where their glyph caches trip JUCE's leak checks; DeletedAtShutdown releases
-    // them with the rest of JUCE's fonts. A later JUCE start loads them afresh.
+    // The four typefaces (with Medium's fallback variant and the label font made from
+    // Medium) live from first use until JUCE shuts down. Function-local statics would
+    // keep them past JUCE's shutdown, where their glyph caches trip JUCE's leak checks;
+    // DeletedAtShutdown releases them with the rest of JUCE's fonts. A later JUCE
+    // start loads them afresh.
     struct EmbeddedTypefaces : private juce::DeletedAtShutdown
     {
         EmbeddedTypefaces()
@@ -101,6 +112,8 @@ namespace
               bold (loadEmbedded (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize)),
               light (loadEmbedded (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize)),
               jostBlack (loadEmbedded (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize)),
+              mediumWithFallback (withSystemFallback (medium, BinaryData::MontserratMedium_ttf,
+                                                      BinaryData::MontserratMedium_ttfSize)),
               labelFont (bindTypeface (medium, 16.0f))
         {
         }
@@ -110,7 +123,7 @@ namespace
             clearSingletonInstance();
         }
 
-        const juce::Typeface::Ptr medium, bold, light, jostBlack;
+        const juce::Typeface::Ptr medium, bold, light, jostBlack, mediumWithFallback;
         const juce::Font labelFont;
 
         JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
@@ -123,6 +136,7 @@ juce::Typeface::Ptr getMontserratMediumTypeface()   { return EmbeddedTypefaces::
 juce::Typeface::Ptr getMontserratBoldTypeface()     { return EmbeddedTypefaces::getInstance()->bold; }
 juce::Typeface::Ptr getMontserratLightTypeface()    { return EmbeddedTypefaces::getInstance()->light; }
 juce::Typeface::Ptr getJostBlackTypeface()          { return EmbeddedTypefaces::getInstance()->jostBlack; }
+juce::Typeface::Ptr getMontserratFallbackTypeface() { return EmbeddedTypefaces::getInstance()->mediumWithFallback; }
 
 const juce::String& fontNameMontserrat()
 {
@@ -171,7 +185,7 @@ juce::Font makeJostFont (float height)
 juce::Font makeMontserratFallbackFont (float height)
 {
     preloadEmbeddedTypefaces();
-    return makeFontFromTypeface (getMontserratMediumTypeface(), height);
+    return makeFontFromTypeface (getMontserratFallbackTypeface(), height);
 }
 
 const juce::Font& gLabelFont()

@@ -17,6 +17,11 @@ juce::Typeface::Ptr getMontserratBoldTypeface();
 juce::Typeface::Ptr getMontserratLightTypeface();
 juce::Typeface::Ptr getJostBlackTypeface();
 
+/** Montserrat Medium with system fonts filling in the characters it lacks (see
+    FallbackTypeface); null only if Montserrat Medium itself is.
+*/
+juce::Typeface::Ptr getMontserratFallbackTypeface();
+
 /** Family names of the embedded fonts: "Montserrat" and "Jost". */
 const juce::String& fontNameMontserrat();
 const juce::String& fontNameJost();
@@ -34,9 +39,11 @@ juce::Font makeMontserratBoldFont (float height);
 juce::Font makeJostFont (float height);
 
 /** Montserrat Medium for texts that may hold characters the typeface lacks
-    (the preset browser's rows). JUCE 7 has no per-font glyph fallback switch,
-    so this is the same font as makeMontserratFont; it is kept separate so the
-    callers that want fallback say so.
+    (the preset browser's rows, which show names users type in any script).
+    Every character Montserrat has is drawn exactly as makeMontserratFont draws
+    it; the others come from a system font that has them (JUCE 7 on Linux does
+    no fallback of its own), or stay boxes when no installed font has them.
+    Every other text of the plug-in keeps to the embedded typefaces alone.
 */
 juce::Font makeMontserratFallbackFont (float height);
 

@@ -44,6 +44,21 @@ namespace
     }
 
     constexpr int shift = juce::ModifierKeys::shiftModifier;
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+    constexpr int alt = juce::ModifierKeys::altModifier;
+
+    /** A letter key as JUCE's X11 peer hands it on: the text is what XLookupString
+        types, which with Ctrl held is the control character (Ctrl+B types 0x02); the
+        key code is then the key's own symbol, upper case only with Shift.
+    */
+    juce::KeyPress asX11Reports (char lowerCaseLetter, int modifiers)
+    {
+        const juce::ModifierKeys mods (modifiers);
+        const auto upperCase = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) lowerCaseLetter);
+        const auto symbol = mods.isShiftDown() ? upperCase : (juce::juce_wchar) lowerCaseLetter;
+        const auto text = mods.isCtrlDown() ? (juce::juce_wchar) (upperCase - '@') : symbol;
+        return juce::KeyPress ((int) symbol, mods, text);
+    }
 
     /** Puts a recorder in place of the browser launcher for as long as it lives. */
     struct OpenedPages
@@ -108,6 +123,56 @@ TEST_F (EditorCommandTest, EveryShortcutReachesItsCommandInEitherCaseAndWithAnyM
         EXPECT_FALSE (press (key)) << key.getTextDescription();
 
     EXPECT_TRUE (recorder.commands.empty());
+}
+
+TEST_F (EditorCommandTest, LettersReachTheirCommandsWhateverModifierTheSystemReportsWithThem)
+{
+    editor.reset();
+    auto recording = std::make_unique<RecordingEditor> (*processor);
+    auto& recorder = *recording;
+    editor = std::move (recording);
+
+    const struct { char letter; int command; } letters[] = {
+        { 'i', Editor::commandExtraPanel }, { 'a', Editor::commandSwitchSlot },  { 'b', Editor::commandBypass },
+        { 'c', Editor::commandCopyToOther }, { 'm', Editor::commandPedalMode },  { 'p', Editor::commandPresetBrowser },
+    };
+
+    for (const auto& l : letters)
+    {
+        for (auto modifiers : { ctrl, alt, shift, ctrl | shift, ctrl | alt, alt | shift })
+        {
+            const auto key = asX11Reports (l.letter, modifiers);
+            recorder.commands.clear();
+            EXPECT_TRUE (press (key)) << key.getTextDescription();
+            EXPECT_EQ (recorder.commands, std::vector<int> { l.command }) << key.getTextDescription();
+        }
+    }
+
+    // Other letters stay free with any modifier, Ctrl+X and Ctrl+D among them.
+    recorder.commands.clear();
+    for (auto key : { asX11Reports ('x', ctrl), asX11Reports ('d', ctrl | shift), asX11Reports ('z', alt) })
+        EXPECT_FALSE (press (key)) << key.getTextDescription();
+
+    EXPECT_TRUE (recorder.commands.empty());
+}
+
+TEST_F (EditorCommandTest, CtrlAltAndShiftBEachToggleBypass)
+{
+    auto bypass = [this] { return parameter ("bypassOn").getValue(); };
+
+    EXPECT_TRUE (press (asX11Reports ('b', ctrl)));
+    EXPECT_EQ (bypass(), 1.0f);
+    EXPECT_TRUE (press (asX11Reports ('b', alt)));
+    EXPECT_EQ (bypass(), 0.0f);
+    EXPECT_TRUE (press (asX11Reports ('b', shift)));
+    EXPECT_EQ (bypass(), 1.0f);
+
+    // The SHORTCUTS switch stops them like any other key.
+    click (editor->shortcutsButton);
+    for (auto modifiers : { ctrl, alt, shift })
+        EXPECT_FALSE (press (asX11Reports ('b', modifiers)));
+
+    EXPECT_EQ (bypass(), 1.0f);
 }
 
 TEST_F (EditorCommandTest, ShortcutsSwitchedOffConsumeNothingAndTheSavedStateKeepsTheSwitch)

@@ -1,4 +1,6 @@
 #include "PresetFlowFixture.h"
+#include "common/ImageCompare.h"
+#include "ui_kit/KivFonts.h"
 
 using namespace zevra_test;
 
@@ -61,6 +63,45 @@ TEST (PresetRowsTest, FactoryFirstThenFoldersInNaturalOrderThenPresetsWithoutAFo
 
     EXPECT_EQ (rows[0].key, "factory");
     EXPECT_EQ (rows[8].key, "User Presets");
+}
+
+// Names are typed in any script. The rows draw what Montserrat lacks with a system
+// font that has it (boxes would make every such name look alike) and keep Montserrat,
+// and the row's layout, for everything else.
+TEST (PresetBrowserRowsTest, NamesInOtherScriptsShowTheirOwnGlyphsAndLatinNamesStayAsTheyWere)
+{
+    auto paintRow = [] (const char* utf8Label, bool isCurrent)
+    {
+        const auto label = juce::String::fromUTF8 (utf8Label);
+        ZevraPresetCalloutContent content ({ { PresetRowKind::preset, "User/" + label, label, isCurrent, false } },
+                                           nullptr, nullptr, nullptr, true, nullptr);
+        juce::Image image (juce::Image::ARGB, 398, 28, true);
+        juce::Graphics g (image);
+        content.paintListBoxItem (0, g, 398, 28, false);
+        return image;
+    };
+
+    const struct { const char* first; const char* second; } namePairs[] = {
+        { "αβγ",    "δεζ" },
+        { "σοφία",  "θέρος" },
+        { "日本語", "中文字" },
+    };
+
+    for (const auto& pair : namePairs)
+        for (auto isCurrent : { false, true })
+            EXPECT_FALSE (samePixels (paintRow (pair.first, isCurrent), paintRow (pair.second, isCurrent)))
+                << pair.first << " / " << pair.second;
+
+    // A Latin name: the pixels of the embedded font alone, in the row's own place.
+    juce::Image expected (juce::Image::ARGB, 398, 28, true);
+    {
+        juce::Graphics g (expected);
+        g.setColour (juce::Colours::white);
+        g.setFont (makeMontserratFont (17.0f));
+        g.drawText ("       Crunch Lead 9", 10, 0, 378, 28, juce::Justification::centredLeft, true);
+    }
+
+    EXPECT_TRUE (samePixels (paintRow ("Crunch Lead 9", false), expected));
 }
 
 TEST_F (PresetBrowserTest, SizesItselfToTheRowsTicksTheCurrentPresetAndKeepsItInView)
@@ -160,6 +201,50 @@ TEST_F (PresetBrowserTest, TwoClicksWithinTheGuardLeaveItClosed)
     clock.advance (1);
     toggleBrowser();
     EXPECT_NE (browserBox(), nullptr);
+}
+
+// The millisecond counter wraps every 49.7 days while a window may stay open; the guard
+// must still last exactly 220 ms, whichever side of the wrap its deadline falls on.
+TEST_F (PresetBrowserTest, TheReopenGuardLastsItsTimeAcrossTheCounterWrap)
+{
+    // A browser never closed has nothing to guard, wherever the counter stands.
+    clock.setTime (0x90000000u);
+    toggleBrowser();
+    ASSERT_NE (browserBox(), nullptr);
+    editor->closePresetBrowser();
+    pumpMessages (5);
+
+    const struct { const char* label; juce::uint32 closedAt; juce::uint32 reopenedAfter; } cases[] = {
+        { "deadline past the wrap",                0xffffff38u, 220 },
+        { "closed at the last tick",               0xffffffffu, 220 },
+        { "counter wraps after the deadline",      0xffffff00u, 0x200 },
+        { "reopened a day later across the wrap",  0xfc000000u, 86400000u },
+        { "half a cycle later",                    0x10000000u, 0x80000000u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        clock.setTime (c.closedAt - 1000);
+        toggleBrowser();
+        ASSERT_NE (browserBox(), nullptr);
+
+        clock.setTime (c.closedAt);
+        toggleBrowser();
+        ASSERT_EQ (browserBox(), nullptr);
+
+        toggleBrowser();
+        EXPECT_EQ (browserBox(), nullptr);
+        clock.advance (219);
+        toggleBrowser();
+        EXPECT_EQ (browserBox(), nullptr);
+
+        clock.setTime (c.closedAt + c.reopenedAfter);
+        toggleBrowser();
+        EXPECT_NE (browserBox(), nullptr);
+        editor->closePresetBrowser();
+        pumpMessages (5);
+    }
 }
 
 TEST_F (PresetBrowserTest, FoldingMovesTheHeaderToTheTopAndSurvivesReopening)

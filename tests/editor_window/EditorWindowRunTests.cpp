@@ -282,3 +282,34 @@ TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
     EXPECT_TRUE (press (letter ('a')));
     EXPECT_FALSE (processor->isSlotALive());
 }
+
+TEST_F (EditorWindowRun, LettersWithCtrlAltOrShiftInATextFieldFireNothing)
+{
+    auto& e = *editor;
+    juce::TextEditor field;
+    field.setBounds (40, 420, 200, 24);
+    e.addAndMakeVisible (field);
+
+    // As the X11 peer reports them: with Ctrl the text is the control character and
+    // only the key code names the letter.
+    const juce::KeyPress keys[] = {
+        juce::KeyPress ('b', juce::ModifierKeys::ctrlModifier, 0x02),
+        juce::KeyPress ('b', juce::ModifierKeys::altModifier, 'b'),
+        juce::KeyPress ('B', juce::ModifierKeys::shiftModifier, 'B'),
+        juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0x01),
+    };
+
+    for (const auto& key : keys)
+    {
+        ASSERT_TRUE (focusSettlesOn (field));
+        press (key);
+        EXPECT_EQ (value ("bypassOn"), 0.0f) << key.getTextDescription();
+        EXPECT_TRUE (processor->isSlotALive()) << key.getTextDescription();
+    }
+
+    e.removeChildComponent (&field);
+    clickAt ({ 300, 500 });
+    ASSERT_TRUE (e.hasKeyboardFocus (true));
+    EXPECT_TRUE (press (keys[0]));
+    EXPECT_EQ (value ("bypassOn"), 1.0f);
+}

@@ -53,7 +53,7 @@ TEST (EmbeddedFonts, FactoriesBindTheEmbeddedTypefaceAtTheGivenHeight)
         { "makeMontserratFont",         makeMontserratFont,         getMontserratMediumTypeface(), false },
         { "makeMontserratBoldFont",     makeMontserratBoldFont,     getMontserratBoldTypeface(),   true },
         { "makeJostFont",               makeJostFont,               getJostBlackTypeface(),        false },
-        { "makeMontserratFallbackFont", makeMontserratFallbackFont, getMontserratMediumTypeface(), false },
+        { "makeMontserratFallbackFont", makeMontserratFallbackFont, getMontserratFallbackTypeface(), false },
     };
 
     for (const auto& c : cases)
