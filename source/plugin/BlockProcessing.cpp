@@ -19,7 +19,7 @@ void sanitiseBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numS
 
 void PedalsZevraAudioProcessor::stampLastAudioTime()
 {
-    lastAudioTime.store (juce::Time::getMillisecondCounterHiRes() * 0.001, std::memory_order_relaxed);
+    lastAudioTime.store (meterClockSeconds(), std::memory_order_relaxed);
 }
 
 namespace

@@ -10,11 +10,6 @@ namespace
     constexpr double kHostStoppedAfterSeconds = 0.2;
     constexpr double kIdleDecaySeconds = 0.15;
 
-    double nowSeconds() noexcept
-    {
-        return juce::Time::getMillisecondCounterHiRes() * 0.001;
-    }
-
     float relaxedLoad (const std::atomic<float>& value) noexcept
     {
         return value.load (std::memory_order_relaxed);
@@ -73,7 +68,7 @@ void PedalsZevraAudioProcessor::activateMetersIfAudible()
 
 void PedalsZevraAudioProcessor::decayIdleMeters()
 {
-    const double now = nowSeconds();
+    const double now = meterClockSeconds();
     const double idle = now - lastAudioTime.load (std::memory_order_relaxed);
 
     if (idle >= kHostStoppedAfterSeconds)

@@ -10,12 +10,9 @@ const char* const kTrackedParameterIds[kNumTrackedParameters] = {
     ParamIds::wetPolarity, ParamIds::msDelayForPhase, ParamIds::globalMix
 };
 
-namespace
+double PedalsZevraAudioProcessor::systemClockSeconds() noexcept
 {
-    double nowSeconds()
-    {
-        return juce::Time::getMillisecondCounterHiRes() * 0.001;
-    }
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
 
 //==============================================================================
@@ -51,7 +48,7 @@ PedalsZevraAudioProcessor::PedalsZevraAudioProcessor()
                                                      [this] (int ms) { slotBank.suppressChangeTracking (ms); },
                                                      [this] (const juce::String& name) { slotBank.handlePresetLoaded (name); });
 
-    const auto now = nowSeconds();
+    const auto now = meterClockSeconds();
     lastAudioTime.store (now, std::memory_order_relaxed);
     lastMeterDecayTime.store (now, std::memory_order_relaxed);
 
@@ -114,7 +111,7 @@ void PedalsZevraAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     outputMeterLevel.store (0.0f, std::memory_order_relaxed);
     inputMeterPosition.store (0.0f, std::memory_order_relaxed);
     outputMeterPosition.store (0.0f, std::memory_order_relaxed);
-    const auto now = nowSeconds();
+    const auto now = meterClockSeconds();
     lastAudioTime.store (now, std::memory_order_relaxed);
     lastMeterDecayTime.store (now, std::memory_order_relaxed);
 

@@ -146,6 +146,12 @@ public:
     std::atomic<double> lastAudioTime { 0.0 };
     std::atomic<double> lastMeterDecayTime { 0.0 };
 
+    /** The clock, in seconds, that times the meters' idle decay and the playing flag. The
+        audio thread reads it, so it is a plain function; tests put a clock they step in its place. */
+    using SecondsClock = double (*)() noexcept;
+    static double systemClockSeconds() noexcept;
+    SecondsClock meterClockSeconds = systemClockSeconds;
+
     std::atomic<bool> isLoadingState { false };
     std::atomic<bool> uiShortcutsEnabled { true };
     SlotBank slotBank;

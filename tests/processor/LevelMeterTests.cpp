@@ -1,5 +1,4 @@
 #include "ProcessorRig.h"
-#include "common/MessageLoop.h"
 
 using namespace engine_test;
 
@@ -75,15 +74,34 @@ TEST (LevelMeters, NonFiniteSamplesDoNotPinTheOutputMeter)
 
 //==============================================================================
 // The processor's timer: started by the first audible block, lets the meters fall once
-// audio stops, and stops itself when they reach zero.
+// audio stops, and stops itself when they reach zero. The meters' clock is one the test
+// steps, one 33 ms timer tick at a time, so the figures do not depend on how promptly a
+// busy machine delivers the ticks.
+namespace
+{
+    double steppedSeconds = 0.0;
+
+    double readSteppedSeconds() noexcept
+    {
+        return steppedSeconds;
+    }
+
+    void useSteppedClock (Rig& rig, double startSeconds)
+    {
+        steppedSeconds = startSeconds;
+        rig->meterClockSeconds = readSteppedSeconds;
+    }
+}
+
 TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
 {
     Rig rig;
+    useSteppedClock (rig, 5000.0);
     EXPECT_FALSE (rig->isTimerRunning());
 
     auto loud = blockWithPeak (1.0f, 64);
     rig.process (loud);
-    const double audioEnd = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    const double audioEnd = steppedSeconds;
 
     EXPECT_TRUE (rig->metersActive.load());
     rig->handleUpdateNowIfNeeded();
@@ -91,15 +109,25 @@ TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
     EXPECT_EQ (rig->timerRateHz, 30);
     EXPECT_EQ (rig->getTimerInterval(), 33);
 
+    constexpr double tickSeconds = 0.033;
     double firstFall = -1.0, positionsZero = -1.0, stopped = -1.0;
 
-    while (juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd < 3.0 && stopped < 0.0)
+    for (int tick = 1; tick <= 200 && stopped < 0.0; ++tick)
     {
-        zevra_test::runMessageLoopFor (5);
-        const double t = juce::Time::getMillisecondCounterHiRes() * 0.001 - audioEnd;
+        steppedSeconds = audioEnd + tick * tickSeconds;
+        const float levelBefore = inputLevel (rig);
+        rig->timerCallback();
+        const double t = steppedSeconds - audioEnd;
 
         if (firstFall < 0.0 && inputLevel (rig) < 1.0f)
+        {
             firstFall = t;
+            EXPECT_NEAR (inputLevel (rig), std::exp (-tickSeconds / 0.15), 1.0e-6) << "one tick's fall";
+        }
+        else if (firstFall > 0.0 && rig->metersActive.load())
+        {
+            EXPECT_NEAR (inputLevel (rig) / levelBefore, std::exp (-tickSeconds / 0.15), 1.0e-5) << "at " << t << " s";
+        }
 
         if (positionsZero < 0.0 && inputPosition (rig) == 0.0f)
             positionsZero = t;
@@ -108,14 +136,11 @@ TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
             stopped = t;
     }
 
-    // Falls exp (-t / 0.15) from 50 ms after the last audio, one 33 ms tick at a time;
-    // a loaded machine may deliver ticks late, never early.
-    EXPECT_GE (firstFall, 0.05);
-    EXPECT_LT (firstFall, 0.05 + 0.2);
-    EXPECT_NEAR (positionsZero, 0.05 + 0.15 * std::log (1.0e4), 0.3) << "level at -80 dB";
-    EXPECT_GE (positionsZero, 1.38);
+    // Falls exp (-t / 0.15) from the first tick at least 50 ms after the last audio.
+    EXPECT_NEAR (firstFall, 2 * tickSeconds, 1.0e-9);
+    EXPECT_NEAR (positionsZero, 0.05 + 0.15 * std::log (1.0e4), 2 * tickSeconds) << "level at -80 dB";
     EXPECT_GE (stopped, 0.15 * std::log (1.0e5));
-    EXPECT_LT (stopped, 1.78 + 0.35);
+    EXPECT_LE (stopped, 0.15 * std::log (1.0e5) + 2 * tickSeconds);
 
     EXPECT_FALSE (rig->metersActive.load());
     EXPECT_EQ (rig->timerRateHz, 0);
@@ -126,13 +151,18 @@ TEST (LevelMeters, IdleMetersDecayOnTheTimerAndStopIt)
 TEST (LevelMeters, HostPlayingFlagClearsAfterTwoHundredMillisecondsWithoutAudio)
 {
     Rig rig;
+    useSteppedClock (rig, 5000.0);
     rig->hostIsPlaying.store (true);
     rig->stampLastAudioTime();
 
-    rig->decayIdleMeters();
-    EXPECT_TRUE (rig->hostIsPlaying.load());
+    for (const double idle : { 0.0, 0.1, 0.199 })
+    {
+        steppedSeconds = 5000.0 + idle;
+        rig->decayIdleMeters();
+        EXPECT_TRUE (rig->hostIsPlaying.load()) << idle << " s without audio";
+    }
 
-    rig->lastAudioTime.store (juce::Time::getMillisecondCounterHiRes() * 0.001 - 0.25);
+    steppedSeconds = 5000.201;
     rig->decayIdleMeters();
     EXPECT_FALSE (rig->hostIsPlaying.load());
 }
