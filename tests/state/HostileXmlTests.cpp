@@ -49,16 +49,18 @@ namespace
 
     /** Runs the work on a thread of its own. A parse that never returns cannot be
         stopped, so instead of hanging the whole test run the program ends with
-        the failure reported. */
-    void expectFinishesWithinASecond (const juce::String& what, std::function<void()> work)
+        the failure reported. The limit only tells a hang from slow work on a busy
+        machine; how fast the refusal is, is measured by the benchmarks. */
+    void expectFinishes (const juce::String& what, std::function<void()> work)
     {
+        constexpr int limitSeconds = 60;
         std::packaged_task<void()> task (std::move (work));
         auto done = task.get_future();
         std::thread worker (std::move (task));
 
-        if (done.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
+        if (done.wait_for (std::chrono::seconds (limitSeconds)) != std::future_status::ready)
         {
-            ADD_FAILURE() << what << " did not finish within a second";
+            ADD_FAILURE() << what << " did not finish within " << limitSeconds << " s";
             std::fflush (stdout);
             std::_Exit (EXIT_FAILURE);
         }
@@ -96,7 +98,7 @@ namespace
 
 using HostileXml = StateFixture;
 
-TEST_F (HostileXml, IsRefusedQuicklyThroughEveryEntryPoint)
+TEST_F (HostileXml, IsRefusedWithoutHangingThroughEveryEntryPoint)
 {
     set ("zevraDrive", 3.0f);
     const auto presetFile = processor->getPresetManager()->userDir.getChildFile ("Hostile.kiv");
@@ -109,16 +111,16 @@ TEST_F (HostileXml, IsRefusedQuicklyThroughEveryEntryPoint)
         const auto chunk = chunkCarrying (*processor, blob);
         ASSERT_TRUE (presetFile.replaceWithText (hostile.text)) << hostile.shape;
 
-        expectFinishesWithinASecond (juce::String ("chunk: ") + hostile.shape,
+        expectFinishes (juce::String ("chunk: ") + hostile.shape,
                                      [&] { restore (*processor, blob); });
-        expectFinishesWithinASecond (juce::String ("chunk holding the blob: ") + hostile.shape,
+        expectFinishes (juce::String ("chunk holding the blob: ") + hostile.shape,
                                      [&] { restore (*processor, chunk); });
-        expectFinishesWithinASecond (juce::String ("blob: ") + hostile.shape, [&]
+        expectFinishes (juce::String ("blob: ") + hostile.shape, [&]
         {
             EXPECT_FALSE (processor->isCompatibleStateBlob (blob)) << hostile.shape;
             EXPECT_FALSE (processor->applyStateBlob (blob)) << hostile.shape;
         });
-        expectFinishesWithinASecond (juce::String ("preset file: ") + hostile.shape,
+        expectFinishes (juce::String ("preset file: ") + hostile.shape,
                                      [&] { processor->getPresetManager()->loadPreset (presetFile); });
 
         EXPECT_FLOAT_EQ (get ("zevraDrive"), 3.0f) << hostile.shape;
