@@ -202,7 +202,9 @@ TEST_F (SaveFlowTest, AWriteThatFailsSaysSoAndKeepsTheLiveSettings)
         EXPECT_EQ (editor->presetEntries.size(), entriesBefore);
 
         if (row.existingFile)
+        {
             EXPECT_EQ (readBytes (userFile (row.name)), original);
+        }
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include "HostedPlugin.h"
 
+// The VST3 SDK's headers do not compile cleanly under the project's warnings.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field", "-Wzero-as-null-pointer-constant", "-Wextra-semi",
+                                     "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cmath>
 #include <limits>
@@ -31,8 +35,17 @@ namespace
     {
         using namespace Steinberg;
 
+        struct ComponentFinder : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override  { component = client.getIComponentPtr(); }
+            Vst::IComponent* component = nullptr;
+        };
+
+        ComponentFinder finder;
+        plugin.getExtensions (finder);
+        auto* component = finder.component;
+
         juce::StringArray names;
-        auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
         Vst::IUnitInfo* units = nullptr;
 
         if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
@@ -160,7 +173,9 @@ TEST_P (HostedPlugin, IdentifiesAsZevraByKivDsp)
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
     if (GetParam() == HostedFormat::vst3)
+    {
         EXPECT_TRUE (description.category.contains ("Distortion")) << description.category;
+    }
 }
 
 TEST_P (HostedPlugin, HasOneProgramNamedDefault)
@@ -249,7 +264,7 @@ TEST_P (HostedPlugin, MonoBlockWithNonFiniteSamplesComesOutFinite)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& testInfo) { return std::string (formatName (testInfo.param)); });
 
 // The state saved through the loaded binary restores into a fresh instance of the
 // same binary: every parameter comes back, and saving again gives the same bytes.
