@@ -62,10 +62,12 @@ stage_asan() {
 # start threads (the slot stress test; the slot and host-chunk tests; the real-time tests
 # with their automation; the change flags raised on two threads; the editor under
 # automation from another thread and torn down while audio runs; a dialog's finish
-# functions racing; the window test automated from another thread).
+# functions racing; the window test automated from another thread). The hostile-XML
+# test is left out: its thread only watches a one-second limit meant for a normal
+# build, which ThreadSanitizer's slowdown would break.
 tsan_suites=(
     stress
-    state
+    state:-HostileXml.*
     processor:RealTime.*
     foundation:ChangeNotification.*
     editor:EditorLifetimeTest.*:EditorBindingTest.*:EditorRefreshTest.*:EditorPanelTest.*
