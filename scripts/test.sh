@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in four stages, each in its own build tree
 # under build/; GUI tests run on a virtual display:
-#   normal  every test program, the plug-in binaries and the host test that loads
-#           the built VST3 and LV2 (RelWithDebInfo, build/tests)
+#   normal  every test program, the plug-in binaries, the host test that loads
+#           the built VST3 and LV2, and the LV2 label check that reads the bundle
+#           with lilv (RelWithDebInfo, build/tests)
 #   asan    every test program under AddressSanitizer and UndefinedBehaviorSanitizer
 #           (Debug, build/asan; no host test, tools or benchmarks)
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
 #           under ThreadSanitizer (build/tsan)
-#   fuzz    libFuzzer (clang) on the host chunk codec and the slot blobs, 60 s each
-#           from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS changes the time)
+#   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs and preset-file
+#           text, 60 s each from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS
+#           changes the time); their scratch folders are removed when it ends
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh asan       only the named stage(s)
