@@ -9,6 +9,8 @@ bash scripts/setup-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$(pwd)/.cache/ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DZEVRA_BUILD_TESTS=OFF -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF
+# Building ZEVRA_LV2 also corrects the bundle's label values (a step after linking), so
+# the bundle copied below is the corrected one.
 cmake --build build/release -j "$(nproc)" --target ZEVRA_VST3 ZEVRA_LV2 ZEVRA_Standalone
 
 artefacts=build/release/ZEVRA_artefacts/Release

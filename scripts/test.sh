@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in four stages, each in its own build tree
 # under build/; GUI tests run on a virtual display:
-#   normal  every test program, the plug-in binaries and the host test that loads
-#           the built VST3 and LV2 (RelWithDebInfo, build/tests)
+#   normal  every test program, the plug-in binaries, the host test that loads
+#           the built VST3 and LV2, and the LV2 label check that reads the bundle
+#           with lilv (RelWithDebInfo, build/tests)
 #   asan    every test program under AddressSanitizer and UndefinedBehaviorSanitizer
 #           (Debug, build/asan; no host test, tools or benchmarks)
-#   tsan    the slot stress test under ThreadSanitizer (build/tsan)
-#   fuzz    libFuzzer (clang) on the host chunk codec and the slot blobs, 60 s each
-#           from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS changes the time)
+#   tsan    the test programs that start threads of their own (listed in tsan_suites)
+#           under ThreadSanitizer (build/tsan)
+#   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs and preset-file
+#           text, 60 s each from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS
+#           changes the time); their scratch folders are removed when it ends
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh asan       only the named stage(s)
@@ -27,12 +30,13 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 all_stages=(normal asan tsan fuzz)
 
-# configure_and_build <build dir> <target> [cmake options...]
+# configure_and_build <build dir> "<target> [target...]" [cmake options...]
 configure_and_build() {
-    local dir=$1 target=$2
+    local dir=$1 targets
+    read -ra targets <<< "$2"
     shift 2
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs" --target "$target"
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 }
 
 # run_ctest <build dir>: the tests of one build tree, on a virtual display.
@@ -55,11 +59,43 @@ stage_asan() {
         run_ctest build/asan
 }
 
-# The slot stress test under ThreadSanitizer: only that program is built.
+# The test programs whose tests start threads of their own, run under ThreadSanitizer:
+# the tests/ folder, then after a colon a gtest filter when only some of its tests
+# start threads (the slot stress test; the slot and host-chunk tests; the real-time tests
+# with their automation; the change flags raised on two threads; the editor under
+# automation from another thread and torn down while audio runs; a dialog's finish
+# functions racing; the window test automated from another thread). The hostile-XML
+# test is left out: its thread only watches a one-second limit meant for a normal
+# build, which ThreadSanitizer's slowdown would break.
+tsan_suites=(
+    stress
+    state:-HostileXml.*
+    processor:RealTime.*
+    foundation:ChangeNotification.*
+    editor:EditorLifetimeTest.*:EditorBindingTest.*:EditorRefreshTest.*:EditorPanelTest.*
+    ui_kit_widgets:DialogFixture.FinishFunctionsRaceToOneResult
+    editor_window:EditorOnScreen.RestackingKeepsTheFocusOfATextFieldInADialog
+)
+
+# Those programs under ThreadSanitizer (build/tsan), one after another on a virtual
+# display, each stopped after ZEVRA_TSAN_TIMEOUT seconds (600). Reports in JUCE's own
+# code are suppressed in tests/common/tsan.supp; any other report fails the stage.
 stage_tsan() {
-    configure_and_build build/tsan zevra_stress_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRA_TSAN=ON \
+    local entry suite filter targets=()
+    for entry in "${tsan_suites[@]}"; do
+        targets+=("zevra_${entry%%:*}_tests")
+    done
+    configure_and_build build/tsan "${targets[*]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRA_TSAN=ON \
         -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF -DZEVRA_HOST_TESTS=OFF
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/tests/zevra_stress_tests
+    for entry in "${tsan_suites[@]}"; do
+        suite=${entry%%:*}
+        filter=*
+        [ "$suite" = "$entry" ] || filter=${entry#*:}
+        echo "-- tsan: $suite ($filter)"
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/common/tsan.supp" \
+            timeout "${ZEVRA_TSAN_TIMEOUT:-600}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+            "build/tsan/tests/zevra_${suite}_tests" --gtest_filter="$filter"
+    done
 }
 
 # The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
@@ -67,22 +103,31 @@ stage_tsan() {
 # factory presets). A crash, leak, out-of-memory, sanitizer report or an input that
 # runs longer than the per-input limit fails the stage at once, with the input saved
 # as build/fuzz/<fuzzer>-<kind>-<hash>.
+#
+# Each fuzzer makes its scratch HOME (zevra-fuzz-home*) in the temporary folder: the
+# stage points TMPDIR at a folder of its own and removes it when it ends, passed,
+# failed, crashed or interrupted.
 stage_fuzz() {
     CC=clang-14 CXX=clang++-14 configure_and_build build/fuzz zevra_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZEVRA_FUZZ=ON -DZEVRA_BUILD_BENCHMARKS=OFF -DZEVRA_BUILD_TOOLS=OFF -DZEVRA_HOST_TESTS=OFF
-    local name seeds
-    for name in set_state blob_apply preset_load; do
-        seeds=("tests/fuzz/corpus/$name")
-        [ "$name" = preset_load ] && seeds+=(source/resources/presets)
-        mkdir -p "build/fuzz/corpus/$name"
-        if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-            "build/fuzz/tests/fuzz/zevra_fuzz_$name" -max_total_time="${ZEVRA_FUZZ_SECONDS:-60}" \
-            -timeout="${ZEVRA_FUZZ_INPUT_SECONDS:-5}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 \
-            -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "${seeds[@]}"; then
-            echo "fuzz: zevra_fuzz_$name failed; its input is saved as build/fuzz/$name-*" >&2
-            return 1
-        fi
-    done
+    (
+        scratch=$(mktemp -d "${TMPDIR:-/tmp}/zevra-fuzz.XXXXXX")
+        trap 'rm -rf "$scratch"' EXIT
+        trap 'exit 130' INT TERM HUP
+        export TMPDIR=$scratch
+        for name in set_state blob_apply preset_load; do
+            seeds=("tests/fuzz/corpus/$name")
+            [ "$name" = preset_load ] && seeds+=(source/resources/presets)
+            mkdir -p "build/fuzz/corpus/$name"
+            if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+                "build/fuzz/tests/fuzz/zevra_fuzz_$name" -max_total_time="${ZEVRA_FUZZ_SECONDS:-60}" \
+                -timeout="${ZEVRA_FUZZ_INPUT_SECONDS:-5}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 \
+                -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "${seeds[@]}"; then
+                echo "fuzz: zevra_fuzz_$name failed; its input is saved as build/fuzz/$name-*" >&2
+                exit 1
+            fi
+        done
+    )
 }
 
 stages=("$@")

@@ -239,7 +239,10 @@ public:
     bool slotBaselineValid[2] { false, false };
     std::vector<juce::String> trackedParameterIds;
 
+    // The editor's own typed reference hides the base class's untyped one on purpose.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     PedalsZevraAudioProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     PhatLookAndFeel editorLookAndFeel;
     juce::Image backgroundImage;
     PresetManager* presetManager = nullptr;

@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 /** One processor for the whole fuzzing run, created with JUCE initialised and with
     HOME pointing at a scratch folder, so the preset folders never touch a real one.
+    The folder is made in the temporary folder (TMPDIR): the fuzz stage of
+    scripts/test.sh points that at a folder of its own, which it removes at the end.
     Both live until the process ends: destroying them from static destructors runs
     JUCE's shutdown after its own shutdown list is gone. */
 inline PedalsZevraAudioProcessor& fuzzProcessor()

@@ -2,8 +2,12 @@
 
 #include "HostedPlugin.h"
 
+// The VST3 SDK's headers do not compile cleanly under the project's warnings.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field", "-Wzero-as-null-pointer-constant", "-Wextra-semi",
+                                     "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cmath>
 #include <limits>
@@ -31,8 +35,17 @@ namespace
     {
         using namespace Steinberg;
 
+        struct ComponentFinder : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override  { component = client.getIComponentPtr(); }
+            Vst::IComponent* component = nullptr;
+        };
+
+        ComponentFinder finder;
+        plugin.getExtensions (finder);
+        auto* component = finder.component;
+
         juce::StringArray names;
-        auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
         Vst::IUnitInfo* units = nullptr;
 
         if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
@@ -160,7 +173,9 @@ TEST_P (HostedPlugin, IdentifiesAsZevraByKivDsp)
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
     if (GetParam() == HostedFormat::vst3)
+    {
         EXPECT_TRUE (description.category.contains ("Distortion")) << description.category;
+    }
 }
 
 TEST_P (HostedPlugin, HasOneProgramNamedDefault)
@@ -249,7 +264,7 @@ TEST_P (HostedPlugin, MonoBlockWithNonFiniteSamplesComesOutFinite)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& testInfo) { return std::string (formatName (testInfo.param)); });
 
 // The state saved through the loaded binary restores into a fresh instance of the
 // same binary: every parameter comes back, and saving again gives the same bytes.
@@ -295,4 +310,74 @@ TEST_P (HostedPlugin, SavedStateRestoresIntoAFreshInstance)
     EXPECT_EQ (savedAgain, saved);
 
     fresh->releaseResources();
+}
+
+// An LV2 host's menu for an enumerated parameter sends the value the bundle gives the
+// label picked: each label must select the choice of that name in the plug-in. The
+// names in choice order come from the VST3 build, whose host sees the plug-in's own
+// texts; what the plug-in then holds is read from the state it saves.
+TEST (HostedLv2Menus, EachLabelSelectsTheChoiceOfThatName)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::String error;
+    auto lv2 = loadBuiltPlugin (formats, HostedFormat::lv2, sampleRate, blockSize, error);
+    ASSERT_NE (lv2, nullptr) << error;
+    auto vst3 = loadBuiltPlugin (formats, HostedFormat::vst3, sampleRate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    std::map<juce::String, juce::StringArray> choiceNames;
+
+    for (auto* parameter : vst3->getParameters())
+    {
+        if (parameter == vst3->getBypassParameter() || ! parameter->isDiscrete())
+            continue;
+
+        auto& names = choiceNames[parameter->getName (100)];
+        const auto lastIndex = parameter->getNumSteps() - 1;
+
+        for (int index = 0; index <= lastIndex; ++index)
+            names.add (parameter->getText ((float) index / (float) lastIndex, 100));
+    }
+
+    lv2->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::map<juce::String, float> selected;   // "<parameter>/<label>" -> the value the plug-in holds
+
+    for (auto* parameter : lv2->getParameters())
+    {
+        const auto names = choiceNames.find (parameter->getName (100));
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+
+        if (names == choiceNames.end() || hosted == nullptr || parameter == lv2->getBypassParameter())
+            continue;
+
+        // The hosted ID is the parameter's URI: the plug-in's own ID follows the last ':'.
+        const auto id = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
+
+        for (int index = 0; index < names->second.size(); ++index)
+        {
+            const auto& label = names->second[index];
+            parameter->setValueNotifyingHost (parameter->getValueForText (label));
+            fillBlock (buffer, 1);
+            processOneBlock (*lv2, buffer);   // the change reaches the plug-in with a block
+
+            juce::MemoryBlock state;
+            lv2->getStateInformation (state);
+            const auto held = pluginValueInLv2State (state, id);
+            selected[names->first + "/" + label] = held;
+
+            // A choice's (or switch's) value is its index.
+            EXPECT_EQ (held, (float) index) << names->first << ": " << label;
+        }
+    }
+
+    EXPECT_EQ (selected["Limiter Mode/Off"], 0.0f);
+    EXPECT_EQ (selected["Limiter Mode/Safe"], 1.0f);
+    EXPECT_EQ (selected["Limiter Mode/Aggro"], 2.0f);
+
+    lv2->releaseResources();
 }

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <limits>
+
 const char* formatName (HostedFormat format)
 {
     return format == HostedFormat::vst3 ? "VST3" : "LV2";
@@ -65,4 +67,51 @@ void processOneBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
 {
     juce::MidiBuffer midi;
     plugin.processBlock (buffer, midi);
+}
+
+float pluginValueInLv2State (const juce::MemoryBlock& hostState, const juce::String& parameterId)
+{
+    constexpr auto notFound = std::numeric_limits<float>::quiet_NaN();
+
+    // The host writes the state as Turtle; the plug-in's chunk is the quoted text of its
+    // "StateString" property, in JUCE's base-64 form.
+    const auto turtle = hostState.toString();
+    const auto property = turtle.indexOf ("StateString");
+    const auto open = turtle.indexOfChar (property, '"');
+    const auto close = turtle.indexOfChar (open + 1, '"');
+
+    if (property < 0 || open < 0 || close < 0)
+        return notFound;
+
+    juce::MemoryBlock chunk;
+
+    if (! chunk.fromBase64Encoding (turtle.substring (open + 1, close)))
+        return notFound;
+
+    // The chunk holds both slots' parameter trees; the live one has the parameters the
+    // plug-in is running with.
+    const auto root = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+
+    if (root == nullptr)
+        return notFound;
+
+    // The bypass switch is one for both slots, kept on the chunk's root.
+    if (parameterId == "bypassOn")
+        return root->hasAttribute ("globalBypassOn") ? (float) root->getIntAttribute ("globalBypassOn") : notFound;
+
+    const auto* liveSlot = root->getChildByName (root->getIntAttribute ("isStateA", 1) != 0 ? "STATE_A" : "STATE_B");
+    juce::MemoryBlock blob;
+
+    if (liveSlot == nullptr || ! blob.fromBase64Encoding (liveSlot->getAllSubText().trim()))
+        return notFound;
+
+    const auto tree = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (tree == nullptr)
+        return notFound;
+
+    if (const auto* parameter = tree->getChildByAttribute ("id", parameterId))
+        return (float) parameter->getDoubleAttribute ("value", (double) notFound);
+
+    return notFound;
 }

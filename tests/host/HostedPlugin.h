@@ -29,3 +29,8 @@ void processOneBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
 
 /** Lets GoogleTest print the format by name. */
 inline void PrintTo (HostedFormat format, std::ostream* os)  { *os << formatName (format); }
+
+/** The value the plug-in itself holds for one of its parameters, read from the state a
+    JUCE host saved for the LV2 instance (the plug-in's own chunk inside it); NaN when
+    the state does not hold it. */
+float pluginValueInLv2State (const juce::MemoryBlock& hostState, const juce::String& parameterId);

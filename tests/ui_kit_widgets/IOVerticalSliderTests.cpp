@@ -210,7 +210,9 @@ TEST_F (GainFader, SixteenMillisecondTicksKeepTheValueForAtLeastHoldTime)
         fader.timerCallback();
 
         if (t < 1500)
+        {
             ASSERT_FLOAT_EQ (fader.getTextAlpha(), 1.0f) << t;
+        }
 
         if (valueGoneAt == 0 && ! fader.isShowingValue())
             valueGoneAt = t;
