@@ -69,7 +69,7 @@ stage_asan() {
 # build, which ThreadSanitizer's slowdown would break.
 tsan_suites=(
     stress
-    state:-HostileXml.*
+    state
     processor:RealTime.*
     foundation:ChangeNotification.*
     editor:EditorLifetimeTest.*:EditorBindingTest.*:EditorRefreshTest.*:EditorPanelTest.*
