@@ -118,6 +118,21 @@ protected:
         knob.onDragStart();
         knob.setValue (value, juce::sendNotificationSync);
     }
+
+    /** Releases the mix knob: its value still shows 1 ms before the return is due, and
+        its name is back once the return's fade has run. */
+    void expectTheNameBackExactlyAfterTheDelay()
+    {
+        auto& e = *editor;
+        e.mixKnob.onDragEnd();
+
+        after (Controller::returnDelayMs - 1);
+        EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f) << "1 ms before the return";
+        after (1);
+        fadeFully();
+        EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
+    }
 };
 
 TEST_F (SmallKnobLabelTest, DraggingTheMixShowsItsValueThenReturnsToTheName)
@@ -171,29 +186,15 @@ TEST_F (SmallKnobLabelTest, ANewDragCancelsThePendingReturn)
     EXPECT_EQ (e.mixValueLabel.getText(), "41%");
 
     // The second release has its own 650 ms.
-    e.mixKnob.onDragEnd();
-    after (Controller::returnDelayMs - 1);
-    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
-    after (1);
-    fadeFully();
-    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
-    EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+    expectTheNameBackExactlyAfterTheDelay();
 }
 
 TEST_F (SmallKnobLabelTest, TheReturnIsTimedAcrossAWrapOfTheMillisecondCounter)
 {
-    auto& e = *editor;
-
-    clock.setTime (0xffffffffu - 100);
-    drag (e.mixKnob, 30.0);
+    clock.setTime (0xffffffffu - 400);   // the release comes 250 ms before the counter wraps
+    drag (editor->mixKnob, 30.0);
     fadeFully();
-    e.mixKnob.onDragEnd();
-
-    after (Controller::returnDelayMs - 1);
-    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
-    after (1);
-    fadeFully();
-    EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+    expectTheNameBackExactlyAfterTheDelay();
 }
 
 TEST_F (SmallKnobLabelTest, FilterKnobsShowHertzAndAutomationOnlyUpdatesTheHiddenText)
