@@ -279,7 +279,6 @@ PedalsZevraAudioProcessorEditor::SmallKnobLabelController::SmallKnobLabelControl
 PedalsZevraAudioProcessorEditor::SmallKnobLabelController::~SmallKnobLabelController()
 {
     stopTimer();
-    masterReference.clear();
 }
 
 juce::String PedalsZevraAudioProcessorEditor::SmallKnobLabelController::formatValueText() const
@@ -292,7 +291,7 @@ void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::dragStarted()
     if (! enabled)
         return;
 
-    ++generation;
+    returnPending = false;
     valueLabel->setText (formatValueText(), juce::dontSendNotification);
     startFade (true);
 }
@@ -310,15 +309,13 @@ void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::dragEnded()
 
     valueLabel->setText (formatValueText(), juce::dontSendNotification);
 
-    const auto dragGeneration = generation.load();
-    juce::WeakReference<SmallKnobLabelController> controller (this);
+    // The wait is timed on the kit clock by the fade's own timer, so a newer drag
+    // (which clears the flag) or the window closing (which stops the timer) cancels it.
+    returnPending = true;
+    dragEndedMs = kitMillisecondCounter();
 
-    juce::Timer::callAfterDelay (returnDelayMs, [controller, dragGeneration]
-    {
-        auto* self = controller.get();
-        if (self != nullptr && self->enabled && self->generation.load() == dragGeneration)
-            self->startFade (false);
-    });
+    if (! isTimerRunning())
+        startTimer (timerIntervalMs);
 }
 
 void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::startFade (bool showValue)
@@ -328,26 +325,33 @@ void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::startFade (bool 
     nameToAlpha = showValue ? 0.0f : 1.0f;
     valueToAlpha = showValue ? 1.0f : 0.0f;
     fadeStartMs = kitMillisecondCounter();
-    startTimer (16);
+    startTimer (timerIntervalMs);
 }
 
 void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::timerCallback()
 {
-    const auto elapsed = (float) (kitMillisecondCounter() - fadeStartMs);
+    const auto now = kitMillisecondCounter();
+
+    if (returnPending && now - dragEndedMs >= (juce::uint32) returnDelayMs)
+    {
+        returnPending = false;
+        startFade (false);
+    }
+
+    const auto elapsed = (float) (now - fadeStartMs);
     const auto t = juce::jlimit (0.0f, 1.0f, elapsed / (float) fadeMs);
     const auto s = t * t * (3.0f - 2.0f * t);
 
     nameLabel->setAlpha (nameFromAlpha + (nameToAlpha - nameFromAlpha) * s);
     valueLabel->setAlpha (valueFromAlpha + (valueToAlpha - valueFromAlpha) * s);
 
-    if (t >= 1.0f)
+    if (t >= 1.0f && ! returnPending)
         stopTimer();
 }
 
 void PedalsZevraAudioProcessorEditor::SmallKnobLabelController::stop()
 {
     enabled = false;
-    ++generation;
+    returnPending = false;
     stopTimer();
-    masterReference.clear();
 }

@@ -337,6 +337,7 @@ public:
     static constexpr int percentUnit = 1;
     static constexpr int fadeMs = 150;
     static constexpr int returnDelayMs = 650;
+    static constexpr int timerIntervalMs = 16;
 
 private:
     void startFade (bool showValue);
@@ -347,11 +348,10 @@ private:
     juce::String nameText;
     int unit = 0;
     bool enabled = true;
-    std::atomic<int> generation { 0 };
+    bool returnPending = false;
     float nameFromAlpha = 1.0f, valueFromAlpha = 0.0f;
     float nameToAlpha = 1.0f, valueToAlpha = 0.0f;
-    juce::uint32 fadeStartMs = 0;
+    juce::uint32 fadeStartMs = 0, dragEndedMs = 0;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SmallKnobLabelController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallKnobLabelController)
 };

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MessageLoop.h"
+#include "common/TrackingClock.h"
 #include "plugin/PluginProcessor.h"
 #include "state/PresetManager.h"
 
@@ -233,10 +233,10 @@ namespace
     }
 
     /** Past the window after a slot operation in which parameter changes are not tracked. */
-    void waitOutTrackingWindow()
+    void waitOutTrackingWindow (PedalsZevraAudioProcessor& processor)
     {
-        juce::Thread::sleep (150);
-        zevra_test::runMessageLoopFor (10);
+        zevra_test::stepPastTrackingWindows (processor);
+        processor.handleUpdateNowIfNeeded();
     }
 
     StoredBytes storedBytesAfterSlotOperations()
@@ -251,21 +251,21 @@ namespace
         processor.setSlotPresetName (0, "User/Alpha");
 
         processor.selectSlotB();
-        waitOutTrackingWindow();
+        waitOutTrackingWindow (processor);
         setParameter (processor, "zevraSwitch", 1.0f);
         setParameter (processor, "globalMix", 65.0f);
         setParameter (processor, "msDelayForPhase", 1.5f);
         setParameter (processor, "wetPolarity", 1.0f);
 
         processor.copySlot (1, 0);
-        waitOutTrackingWindow();
+        waitOutTrackingWindow (processor);
         processor.selectSlotA();
-        waitOutTrackingWindow();
+        waitOutTrackingWindow (processor);
         setParameter (processor, "outputGain", -3.5f);
         setParameter (processor, "bypassOn", 1.0f);
         processor.setShortcutsEnabled (false);
         processor.resetSlotToDefault (1);
-        waitOutTrackingWindow();
+        waitOutTrackingWindow (processor);
 
         processor.getStateInformation (result.chunk);
 

@@ -102,16 +102,36 @@ TEST_F (EditorBindingTest, ImageSwitchesAndLedUseTheirPictures)
 class SmallKnobLabelTest : public EditorFixture
 {
 protected:
-    void fadeFully()
+    using Controller = PedalsZevraAudioProcessorEditor::SmallKnobLabelController;
+
+    /** Moves the kit clock on and lets the mix label's timer see the new time. */
+    void after (int milliseconds)
     {
-        clock.advance (PedalsZevraAudioProcessorEditor::SmallKnobLabelController::fadeMs);
+        clock.advance ((juce::uint32) milliseconds);
         editor->mixLabelController->timerCallback();
     }
+
+    void fadeFully()    { after (Controller::fadeMs); }
 
     void drag (juce::Slider& knob, double value)
     {
         knob.onDragStart();
         knob.setValue (value, juce::sendNotificationSync);
+    }
+
+    /** Releases the mix knob: its value still shows 1 ms before the return is due, and
+        its name is back once the return's fade has run. */
+    void expectTheNameBackExactlyAfterTheDelay()
+    {
+        auto& e = *editor;
+        e.mixKnob.onDragEnd();
+
+        after (Controller::returnDelayMs - 1);
+        EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f) << "1 ms before the return";
+        after (1);
+        fadeFully();
+        EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
     }
 };
 
@@ -127,23 +147,27 @@ TEST_F (SmallKnobLabelTest, DraggingTheMixShowsItsValueThenReturnsToTheName)
     EXPECT_EQ (e.mixValueLabel.getText(), "57%");
 
     // Half-way through the cross-fade both labels are part-visible (smoothstep at 0.5).
-    clock.advance (75);
-    e.mixLabelController->timerCallback();
+    after (75);
     EXPECT_NEAR (e.mixValueLabel.getAlpha(), 0.5f, 0.02f);
 
     fadeFully();
     EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
 
+    // The value stays for 650 ms after the release, then the name fades back in.
     e.mixKnob.onDragEnd();
-    pumpMessages (400);
-    fadeFully();
-    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f) << "still showing the value before 650 ms";
+    after (Controller::returnDelayMs - 1);
+    EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f) << "1 ms before the return";
+    EXPECT_TRUE (e.mixLabelController->isTimerRunning()) << "the return is still due";
 
-    ASSERT_TRUE (pumpUntil ([&] { return e.mixLabelController->isTimerRunning(); }, 1000));
+    after (1);
+    after (75);
+    EXPECT_NEAR (e.mixNameLabel.getAlpha(), 0.5f, 0.02f) << "half-way back";
+
     fadeFully();
     EXPECT_FLOAT_EQ (e.mixNameLabel.getAlpha(), 1.0f);
     EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 0.0f);
+    EXPECT_FALSE (e.mixLabelController->isTimerRunning()) << "nothing left to animate";
 }
 
 TEST_F (SmallKnobLabelTest, ANewDragCancelsThePendingReturn)
@@ -153,14 +177,24 @@ TEST_F (SmallKnobLabelTest, ANewDragCancelsThePendingReturn)
     drag (e.mixKnob, 40.0);
     fadeFully();
     e.mixKnob.onDragEnd();
-    pumpMessages (300);
+    after (300);
 
     drag (e.mixKnob, 41.0);
     fadeFully();
-    pumpMessages (500);   // the first release's 650 ms have passed
-    fadeFully();
+    after (Controller::returnDelayMs);   // well past the first release's 650 ms
     EXPECT_FLOAT_EQ (e.mixValueLabel.getAlpha(), 1.0f);
     EXPECT_EQ (e.mixValueLabel.getText(), "41%");
+
+    // The second release has its own 650 ms.
+    expectTheNameBackExactlyAfterTheDelay();
+}
+
+TEST_F (SmallKnobLabelTest, TheReturnIsTimedAcrossAWrapOfTheMillisecondCounter)
+{
+    clock.setTime (0xffffffffu - 400);   // the release comes 250 ms before the counter wraps
+    drag (editor->mixKnob, 30.0);
+    fadeFully();
+    expectTheNameBackExactlyAfterTheDelay();
 }
 
 TEST_F (SmallKnobLabelTest, FilterKnobsShowHertzAndAutomationOnlyUpdatesTheHiddenText)
@@ -173,11 +207,19 @@ TEST_F (SmallKnobLabelTest, FilterKnobsShowHertzAndAutomationOnlyUpdatesTheHidde
     EXPECT_FLOAT_EQ (e.hpfNameLabel.getAlpha(), 1.0f);
 }
 
-TEST_F (SmallKnobLabelTest, ClosingTheWindowDuringTheWaitLeavesNoCallbackBehind)
+TEST_F (SmallKnobLabelTest, ClosingTheWindowDuringTheWaitLeavesNothingBehind)
 {
+    // Meant for the sanitizers: a return that outlived its window would touch freed labels.
     drag (editor->mixKnob, 30.0);
     editor->mixKnob.onDragEnd();
     editor.reset();
-    pumpMessages (800);   // the 650 ms callback finds no controller
-    SUCCEED();
+
+    clock.advance (2 * Controller::returnDelayMs);
+    pumpMessages (2 * Controller::timerIntervalMs);
+
+    // A new window starts from the name, with nothing carried over from the old one.
+    openEditor();
+    EXPECT_FLOAT_EQ (editor->mixNameLabel.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (editor->mixValueLabel.getAlpha(), 0.0f);
+    EXPECT_FALSE (editor->mixLabelController->isTimerRunning());
 }

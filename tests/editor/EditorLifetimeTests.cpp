@@ -2,6 +2,7 @@
 #include "../ui_kit_widgets/WidgetTestSupport.h"
 
 #include <atomic>
+#include <cmath>
 
 using namespace zevra_test;
 
@@ -26,13 +27,23 @@ namespace
     };
 }
 
-TEST_F (EditorLifetimeTest, CreatedAndDeletedAHundredTimesWhileAudioRuns)
+TEST_F (EditorLifetimeTest, SanitizerCheckAHundredWindowsComeAndGoWhileAudioRuns)
 {
+    // Meant for AddressSanitizer and UndefinedBehaviorSanitizer, which watch every
+    // window's construction and teardown racing the audio thread; what this test can
+    // see itself is that both sides really ran interleaved and that the processor is
+    // left whole.
+    constexpr int windowCount = 100;
+    constexpr int blockWaitMs = 10000;
+
     editor.reset();
     processor->prepareToPlay (48000.0, 256);
 
     std::atomic<bool> running { true };
-    std::thread audio ([this, &running]
+    std::atomic<int> blocksProcessed { 0 };
+    juce::WaitableEvent blockDone;
+
+    std::thread audio ([&]
     {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
@@ -47,20 +58,66 @@ TEST_F (EditorLifetimeTest, CreatedAndDeletedAHundredTimesWhileAudioRuns)
             processor->processBlock (block, midi);
             parameter ("zevraDrive").setValueNotifyingHost (random.nextFloat());
             parameter ("bypassOn").setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+
+            ++blocksProcessed;
+            blockDone.signal();
         }
     });
 
-    for (int i = 0; i < 100; ++i)
+    int windowsWithAudio = 0, windowsAttached = 0;
+
+    for (int i = 0; i < windowCount; ++i)
     {
-        openEditor();
+        // Opened as a host opens it, so the processor knows its window.
+        editor.reset (dynamic_cast<PedalsZevraAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        if (editor == nullptr)
+            break;
+
+        if (processor->getActiveEditor() == editor.get())
+            ++windowsAttached;
+
         tick();
+
+        // Each window lives until the audio thread has finished a block during its life.
+        blockDone.reset();
+        if (blockDone.wait (blockWaitMs))
+            ++windowsWithAudio;
+
         pumpMessages (1);
         editor.reset();
     }
 
     running = false;
     audio.join();
+
+    EXPECT_EQ (windowsAttached, windowCount);
+    EXPECT_EQ (windowsWithAudio, windowCount) << "the audio thread stalled";
+    EXPECT_GE (blocksProcessed.load(), windowCount);
+    EXPECT_EQ (processor->getActiveEditor(), nullptr);
+
+    // The processor still answers: a block of signal comes out finite, and its state
+    // can be written and read back.
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < block.getNumSamples(); ++n)
+            block.setSample (ch, n, 0.25f * std::sin (0.05f * (float) n));
+
+    processor->processBlock (block, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < block.getNumSamples(); ++n)
+            ASSERT_TRUE (std::isfinite (block.getSample (ch, n))) << ch << " " << n;
+
+    juce::MemoryBlock chunk;
+    processor->getStateInformation (chunk);
+    EXPECT_GT (chunk.getSize(), 0u);
+
     processor->releaseResources();
+
+    // And it opens a working window again.
+    openEditor();
+    tick();
+    EXPECT_EQ (editor->getWidth(), PedalsZevraAudioProcessorEditor::editorWidth);
 }
 
 TEST_F (EditorLifetimeTest, DeletedCalloutIsRecognisedByAddress)
@@ -83,13 +140,27 @@ TEST_F (EditorLifetimeTest, TeardownOffTheMessageThreadLeavesNoListenerOnACallou
     Callout callout (*editor);
     editor->stateMenuCallout = callout.box;
 
-    // The box lives on (its own parent is gone) and must not call the freed window.
+    // Meant for AddressSanitizer: the box lives on (its own parent is gone) and must not
+    // call the freed window. What the test sees: the box's listeners really are called
+    // when it hides, and the window's teardown left the box alive.
+    struct HeardVisibility : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component&) override    { ++calls; }
+        int calls = 0;
+    } probe;
+
     editor->removeChildComponent (callout.box);
     std::thread host ([this] { editor.reset(); });
     host.join();
 
+    juce::Component::SafePointer<juce::Component> box (callout.box);
+    ASSERT_NE (box, nullptr) << "the box belongs to the framework, not to the window";
+
+    callout.box->addComponentListener (&probe);
     callout.box->setVisible (false);
+    EXPECT_EQ (probe.calls, 1);
+
+    callout.box->removeComponentListener (&probe);
     delete callout.box;
-    pumpMessages (20);
-    SUCCEED();
+    EXPECT_EQ (box, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "common/TrackingClock.h"
 #include "state/PresetManager.h"
 
 #include <unistd.h>
@@ -173,7 +174,7 @@ TEST_F (EditorPresetTest, DisplayShowsDefaultAndMarksAChange)
     EXPECT_EQ (e.presetDisplay.getButtonText(), " Default ");
     EXPECT_EQ (e.presetDisplay.getProperties()["presetName"].toString(), "Default");
 
-    juce::Thread::sleep (100);   // past the quiet window that follows the start-up preset load
+    zevra_test::stepPastTrackingWindows (*processor);   // past the quiet window that follows the start-up preset load
     parameter ("zevraDrive").setValueNotifyingHost (0.9f);
     tick();
     tick();

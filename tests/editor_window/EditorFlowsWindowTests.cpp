@@ -113,7 +113,9 @@ TEST_F (EditorFlowsWindow, ChoosingARowInTheBrowserLoadsIt)
 {
     openBrowser();
     ASSERT_NE (browser(), nullptr);
-    EXPECT_EQ (browserBox()->getPosition(), juce::Point<int> (56, 55));
+    // The framework lays the box out again after showing it; the browser puts it back.
+    EXPECT_TRUE (pumpUntil ([this] { return browserBox()->getPosition() == juce::Point<int> (56, 55); }))
+        << browserBox()->getPosition().toString();
     screenshot ("preset_browser");
 
     clickBrowserRow (rowIndex ("Factory/Grindy Pedal"));

@@ -23,7 +23,8 @@ namespace
             editor.reset (dynamic_cast<PedalsZevraAudioProcessorEditor*> (processor->createEditor()));
             ASSERT_NE (editor, nullptr);
 
-            zevra_test::showAsFocusedWindow (*editor, 1000);
+            // Whether the window gets the focus is this file's last test's business.
+            zevra_test::showAsFocusedWindow (*editor);
             ASSERT_NE (editor->getPeer(), nullptr);
         }
 
@@ -47,7 +48,6 @@ namespace
             mouse (position, false);
             mouse (position, true);
             mouse (position, false);
-            pumpMessages (50);
         }
 
         float value (const char* id)
@@ -74,7 +74,6 @@ TEST_F (EditorOnScreen, ClicksReachTheirParametersThroughTheWindow)
     EXPECT_FALSE (editor->isTimerRunning());
     editor->setVisible (true);
     EXPECT_TRUE (editor->isTimerRunning());
-    pumpMessages (100);
 
     // Drive knob: press at its centre and drag upwards.
     const auto drive = value ("zevraDrive");
@@ -84,7 +83,6 @@ TEST_F (EditorOnScreen, ClicksReachTheirParametersThroughTheWindow)
     for (int step = 1; step <= 10; ++step)
         mouse (knobCentre.translated (0.0f, -5.0f * (float) step), true);
     mouse (knobCentre.translated (0.0f, -50.0f), false);
-    pumpMessages (50);
     EXPECT_GT (value ("zevraDrive"), drive + 0.05f);
 
     const auto mode = value ("zevraSwitch");
@@ -100,7 +98,7 @@ TEST_F (EditorOnScreen, ClicksReachTheirParametersThroughTheWindow)
     click (editor->bypassSwitch.getBounds().getCentre().toFloat());
     EXPECT_LT (value ("bypassOn"), 0.5f);
     ASSERT_TRUE (pumpUntil ([this] { return editor->bypassLed.isVisible(); }));
-    pumpMessages (300);
+    ASSERT_TRUE (pumpUntil ([this] { return ! editor->bypassVeil.isVisible(); })) << "the veil fades away";
 
     screenshotFolder().createDirectory();
     const auto file = screenshotFolder().getChildFile ("editor_window.png");
@@ -148,9 +146,10 @@ TEST_F (EditorOnScreen, AClickOnTheBackgroundBringsTheFocusBack)
     outsider.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     outsider.setVisible (true);
     outsider.grabKeyboardFocus();
-    pumpUntil ([&] { return outsider.hasKeyboardFocus (false); }, 1000);
+    ASSERT_TRUE (pumpUntil ([&] { return outsider.hasKeyboardFocus (false); }));
+    EXPECT_FALSE (editor->hasKeyboardFocus (true));
 
     editor->getPeer()->toFront (true);
     click ({ 10.0f, 500.0f });
-    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
 }

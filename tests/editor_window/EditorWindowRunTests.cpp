@@ -45,12 +45,14 @@ namespace
             zevra_test::sendMouseToWindow (*editor, inEditor.toFloat(), buttons);
         }
 
+        /** A click through the window. The message loop does not run: what the click
+            does at once can be checked before any timer has moved an animation on.
+        */
         void clickAt (juce::Point<int> inEditor, int buttonFlag = juce::ModifierKeys::leftButtonModifier)
         {
             mouse (inEditor, {});
             mouse (inEditor, juce::ModifierKeys (buttonFlag));
             mouse (inEditor, {});
-            pumpMessages (20);
         }
 
         juce::Point<int> centreOf (juce::Component& c)
@@ -61,11 +63,28 @@ namespace
         void click (juce::Component& c)              { clickAt (centreOf (c)); }
         void rightClick (juce::Component& c)         { clickAt (centreOf (c), juce::ModifierKeys::rightButtonModifier); }
 
+        /** A key through the window; like a click, it leaves the message loop alone. */
         bool press (const juce::KeyPress& key)
         {
-            const auto consumed = editor->getPeer()->handleKeyPress (key);
-            pumpMessages (20);
-            return consumed;
+            return editor->getPeer()->handleKeyPress (key);
+        }
+
+        /** True once no animation runs on the panel any more. */
+        bool panelFadeEnds (juce::Component& panel)
+        {
+            return pumpUntil ([this, &panel] { return ! editor->componentAnimator.isAnimating (&panel); });
+        }
+
+        /** The editor's children that are not in the given list. */
+        juce::Array<juce::Component*> childrenAddedSince (const juce::Array<juce::Component*>& before)
+        {
+            juce::Array<juce::Component*> added;
+
+            for (auto* child : editor->getChildren())
+                if (! before.contains (child))
+                    added.add (child);
+
+            return added;
         }
 
         static juce::KeyPress letter (char c)
@@ -171,49 +190,65 @@ TEST_F (EditorWindowRun, StateMenuCopySwitchPastePanelsAndEveryShortcut)
     EXPECT_FALSE (processor->isSlotALive());
     EXPECT_NEAR (value ("zevraDrive"), 0.3f, 1.0e-3f) << "B now holds A's state";
 
-    // The info panel: its first opening is immediate, closing and reopening fade.
+    // The info panel: its first opening is immediate, closing and reopening fade. The
+    // animator moves a fade on only from its timer, and no click here runs the message
+    // loop, so each check right after a click sees where the fade starts, whatever the
+    // machine's speed; what a fade leaves behind is checked once it has ended.
     click (e.panelToggleHitbox);
     ASSERT_TRUE (e.infoPanel.isVisible());
     EXPECT_EQ (e.infoPanel.getAlpha(), 1.0f);
     EXPECT_FALSE (e.componentAnimator.isAnimating (&e.infoPanel));
-    pumpMessages (50);
     EXPECT_TRUE (screenshot ("info_panel").existsAsFile());
 
+    const auto childrenBeforeClosing = e.getChildren();
     click (e.panelToggleHitbox);
-    EXPECT_FALSE (e.infoPanel.isVisible());
-    EXPECT_TRUE (e.componentAnimator.isAnimating (&e.infoPanel)) << "the closing fade runs on a proxy";
-    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating (&e.infoPanel); }, 1000));
-    EXPECT_EQ (e.infoPanel.getAlpha(), 0.0f);
+    EXPECT_FALSE (e.infoPanel.isVisible()) << "hidden at once; the fade shows a picture of it";
+    EXPECT_TRUE (e.componentAnimator.isAnimating (&e.infoPanel));
+    const auto added = childrenAddedSince (childrenBeforeClosing);
+    ASSERT_EQ (added.size(), 1) << "the closing fade runs on a proxy";
+    juce::Component::SafePointer<juce::Component> proxy (added.getFirst());
+    EXPECT_EQ (proxy->getBounds(), e.infoPanel.getBounds());
+    EXPECT_TRUE (proxy->isVisible());
+
+    ASSERT_TRUE (panelFadeEnds (e.infoPanel));
+    EXPECT_EQ (proxy, nullptr) << "the proxy goes with the fade";
+    EXPECT_EQ (e.infoPanel.getAlpha(), 0.0f) << "left transparent by the fade";
     EXPECT_FALSE (e.infoPanel.isVisible());
 
     click (e.panelToggleHitbox);
     EXPECT_TRUE (e.infoPanel.isVisible());
-    EXPECT_LT (e.infoPanel.getAlpha(), 1.0f);
-    EXPECT_TRUE (pumpUntil ([&e] { return e.infoPanel.getAlpha() == 1.0f; }, 1000)) << "fades in over 200 ms";
+    EXPECT_EQ (e.infoPanel.getAlpha(), 0.0f) << "the opening fade starts transparent";
+    EXPECT_TRUE (e.componentAnimator.isAnimating (&e.infoPanel));
+    ASSERT_TRUE (panelFadeEnds (e.infoPanel));
+    EXPECT_EQ (e.infoPanel.getAlpha(), 1.0f);
 
     // A toggle in the middle of a fade takes over: the panel ends as the last click left it.
     click (e.panelToggleHitbox);
     click (e.panelToggleHitbox);
-    pumpMessages (300);
     EXPECT_TRUE (e.infoPanel.isVisible());
+    ASSERT_TRUE (panelFadeEnds (e.infoPanel));
+    EXPECT_TRUE (e.infoPanel.isVisible());
+    EXPECT_EQ (e.infoPanel.getAlpha(), 1.0f);
 
     // "+" opens the extra panel; that click is outside the info panel and closes it.
     click (e.extraPanelButton);
     EXPECT_TRUE (e.extraPanel.isVisible());
     EXPECT_EQ (e.extraPanelButton.getButtonText(), "-");
-    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }, 1000));
+    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }));
+    EXPECT_EQ (e.extraPanel.getAlpha(), 1.0f);
     EXPECT_FALSE (e.infoPanel.isVisible());
     EXPECT_TRUE (screenshot ("extra_panel").existsAsFile());
 
     click (e.panelToggleHitbox);
-    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.componentAnimator.isAnimating(); }));
     EXPECT_TRUE (e.infoPanel.isVisible() && e.extraPanel.isVisible());
     EXPECT_TRUE (screenshot ("both_panels").existsAsFile());
 
     // A click on the background closes the info panel and gives the window the keys.
     clickAt ({ 300, 500 });
     EXPECT_FALSE (e.infoPanel.isVisible());
-    EXPECT_TRUE (e.hasKeyboardFocus (true));
+    EXPECT_TRUE (pumpUntil ([&e] { return e.hasKeyboardFocus (true); }));
 
     // Every shortcut, through the window's own key handling.
     EXPECT_TRUE (press (letter ('i')));
@@ -233,7 +268,7 @@ TEST_F (EditorWindowRun, StateMenuCopySwitchPastePanelsAndEveryShortcut)
 
     set ("zevraDrive", 0.55f);
     EXPECT_TRUE (press (letter ('c')));
-    EXPECT_TRUE (e.buttonFlash.isVisible());
+    EXPECT_TRUE (e.buttonFlash.isVisible()) << "the flash starts with the key; only its timer ends it";
     EXPECT_EQ (e.buttonFlash.getBounds(), e.slotBButton.getBounds());
 
     EXPECT_TRUE (press (letter ('m')));
@@ -250,6 +285,7 @@ TEST_F (EditorWindowRun, StateMenuCopySwitchPastePanelsAndEveryShortcut)
 
     // Last, because the browser it opens takes the keys.
     EXPECT_TRUE (press (letter ('p')));
+    EXPECT_TRUE (pumpUntil ([&e] { return e.presetBrowserCallout != nullptr; }));
 
     // B holds the copy made by C.
     e.closePresetBrowser();
@@ -278,7 +314,7 @@ TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
 
     e.removeChildComponent (&field);
     clickAt ({ 300, 500 });
-    ASSERT_TRUE (e.hasKeyboardFocus (true));
+    ASSERT_TRUE (pumpUntil ([&e] { return e.hasKeyboardFocus (true); }));
     EXPECT_TRUE (press (letter ('a')));
     EXPECT_FALSE (processor->isSlotALive());
 }

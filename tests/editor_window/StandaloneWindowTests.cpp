@@ -1,26 +1,36 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+#include "ui_kit_widgets/WidgetTestSupport.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unordered_set>
 
 extern char** environ;
 
 namespace
 {
-    constexpr int editorWidth = 512;
-    constexpr int editorHeight = 528;
-    constexpr juce::uint32 windowWaitMs = 15000;
+    using Editor = PedalsZevraAudioProcessorEditor;
 
-    // A window cleared to one colour shows one or two; the artwork and labels give thousands.
-    constexpr size_t minimumDistinctColours = 32;
+    // Starting an application and painting its first frame is slow on a busy machine
+    // under the sanitizers; the wait ends as soon as the window shows the editor.
+    constexpr int windowWaitMs = 60000;
+
+    // The window and the offscreen picture are drawn by the same code with the same
+    // fonts; what may differ is the hover of whatever control the display's pointer
+    // happens to rest on, and rounding in the display's pixel format.
+    constexpr int channelTolerance = 12;
+    constexpr double requiredMatchingShare = 0.98;
 
     /** The built Standalone as a child process. It shares this program's DISPLAY and
         scratch HOME, and is killed and reaped however the test ends, so no failed
@@ -194,17 +204,67 @@ namespace
         return image;
     }
 
-    /** The editor sits at the bottom of the window, below the title and notification bars. */
-    size_t countEditorColours (const juce::Image& window)
+    /** The editor sits at the bottom of the window, below the title and notification
+        bars, inside the window's border, which is equally wide on every side. */
+    juce::Rectangle<int> editorAreaOf (const juce::Image& window)
     {
-        std::unordered_set<juce::uint32> colours;
-        const auto area = window.getBounds().removeFromBottom (editorHeight);
+        const auto border = (window.getWidth() - Editor::editorWidth) / 2;
+        return { border, window.getHeight() - border - Editor::editorHeight, Editor::editorWidth, Editor::editorHeight };
+    }
 
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                colours.insert (window.getPixelAt (x, y).getARGB());
+    /** The share of the picture's pixels that the window shows, within the tolerance,
+        in the editor's area; 0 when the window is too small to hold the editor. */
+    double shareShownAsExpected (const juce::Image& window, const juce::Image& expected)
+    {
+        const auto area = editorAreaOf (window);
 
-        return colours.size();
+        if (! window.getBounds().contains (area) || expected.getBounds().withZeroOrigin() != area.withZeroOrigin())
+            return 0.0;
+
+        const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= channelTolerance; };
+        long matching = 0;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto shown = window.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto wanted = expected.getPixelAt (x, y);
+
+                if (close (shown.getRed(), wanted.getRed()) && close (shown.getGreen(), wanted.getGreen())
+                    && close (shown.getBlue(), wanted.getBlue()))
+                    ++matching;
+            }
+        }
+
+        return (double) matching / (double) (area.getWidth() * area.getHeight());
+    }
+
+    /** A fresh editor painted offscreen, as the Standalone's fresh instance shows it;
+        `change` may alter it first. */
+    juce::Image paintFreshEditor (std::function<void (Editor&)> change = {})
+    {
+        PedalsZevraAudioProcessor processor;
+        processor.handleUpdateNowIfNeeded();
+        Editor editor (processor);
+
+        if (change != nullptr)
+            change (editor);
+
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f)
+                     .convertedToFormat (juce::Image::RGB);
+    }
+
+    void savePicture (const juce::Image& image, const juce::String& name)
+    {
+        const auto folder = juce::File (ZEVRA_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 }
 
@@ -221,49 +281,56 @@ TEST (StandaloneApplication, ShowsTheEditorInItsWindow)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
+    const auto expected = paintFreshEditor();
+    savePicture (expected, "standalone_expected.png");
+
+    // The comparison tells the editor from the editor in another state: the same
+    // picture with the extra panel open is not taken for it.
+    const auto withExtraPanel = paintFreshEditor ([] (Editor& e)
+    {
+        e.setExtraPanelVisible (true);
+        e.componentAnimator.cancelAllAnimations (true);
+    });
+    const auto extraPanelShare = shareShownAsExpected (withExtraPanel, expected);
+    ASSERT_LT (extraPanelShare, requiredMatchingShare) << "the tolerance accepts anything";
+
     const DisplayConnection connection;
     ASSERT_NE (connection.display, nullptr);
 
     StandaloneProcess standalone (executable);
     ASSERT_TRUE (standalone.isRunning());
 
-    // The window appears, is sized and is painted in separate steps; the capture counts
-    // only once the editor's area shows the artwork.
-    const auto deadline = juce::Time::getMillisecondCounter() + windowWaitMs;
+    // The window appears, is sized and is painted in separate steps; the wait ends once
+    // the editor's area shows the editor.
     juce::Image shown;
+    auto share = 0.0;
 
-    while (juce::Time::getMillisecondCounter() < deadline)
+    const auto showsTheEditor = [&]
     {
-        ASSERT_TRUE (standalone.isRunning()) << "the Standalone application ended on its own";
+        if (! standalone.isRunning())
+            return true;
 
         if (const auto window = findWindowOf (connection.display, DefaultRootWindow (connection.display),
                                               standalone.getPid()))
         {
-            shown = captureWindow (connection.display, window);
-
-            if (shown.getWidth() >= editorWidth && shown.getHeight() >= editorHeight
-                && countEditorColours (shown) >= minimumDistinctColours)
-                break;
+            if (auto capture = captureWindow (connection.display, window); capture.isValid())
+            {
+                shown = capture;
+                share = shareShownAsExpected (shown, expected);
+            }
         }
 
-        juce::Thread::sleep (50);
-    }
+        return share >= requiredMatchingShare;
+    };
 
+    zevra_test::pumpUntil (showsTheEditor, windowWaitMs);
+    ASSERT_TRUE (standalone.isRunning()) << "the Standalone application ended on its own";
     ASSERT_TRUE (shown.isValid()) << "no window of the Standalone application appeared";
+    savePicture (shown, "standalone.png");
 
-    const auto folder = juce::File (ZEVRA_BINARY_DIR).getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("standalone.png");
-    file.deleteFile();
-
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, out));
-    }
-
-    EXPECT_GE (shown.getWidth(), editorWidth);
-    EXPECT_GE (shown.getHeight(), editorHeight);
-    EXPECT_GE (countEditorColours (shown), minimumDistinctColours) << "the editor's area is (nearly) blank";
+    EXPECT_GE (share, requiredMatchingShare)
+        << "(the editor with its extra panel open matches " << extraPanelShare << ") "
+        << "the window's editor area differs from the editor painted offscreen (build/tests/screenshots/"
+           "standalone.png against standalone_expected.png)";
    #endif
 }

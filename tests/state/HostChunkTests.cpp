@@ -344,15 +344,30 @@ TEST_F (HostChunk, HostileChunksAreIgnored)
         auto fresh = makeProcessor();
         set (*fresh, "zevraDrive", 4.0f);
 
-        EXPECT_NO_THROW (restore (*fresh, c.chunk)) << c.name;
+        restore (*fresh, c.chunk);
         EXPECT_FLOAT_EQ (get (*fresh, "zevraDrive"), 4.0f) << c.name;
         EXPECT_TRUE (fresh->slotBank.isStateA.load()) << c.name;
         EXPECT_FALSE (fresh->isLoadingState.load()) << c.name;
     }
 
-    EXPECT_NO_THROW (processor->setStateInformation (nullptr, 100));
-    EXPECT_NO_THROW (processor->setStateInformation ("x", 0));
-    EXPECT_NO_THROW (processor->setStateInformation ("x", -1));
+    // Sizes and pointers no chunk can have leave the whole state as it was.
+    processor->selectSlotB();
+    set ("zevraDrive", 6.5f);
+    const auto before = chunkOf (*processor);
+
+    const struct { const char* name; const void* data; int size; } calls[] = {
+        { "no data",       nullptr, 100 },
+        { "empty",         "x",     0 },
+        { "negative size", "x",     -1 },
+    };
+
+    for (const auto& call : calls)
+    {
+        processor->setStateInformation (call.data, call.size);
+        EXPECT_EQ (chunkOf (*processor), before) << call.name;
+        EXPECT_FLOAT_EQ (get ("zevraDrive"), 6.5f) << call.name;
+        EXPECT_FALSE (processor->slotBank.isStateA.load()) << call.name;
+    }
 }
 
 TEST_F (HostChunk, ChunkWrittenDuringASwitchKeepsEachSlotsSettings)

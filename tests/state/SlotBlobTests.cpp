@@ -167,10 +167,17 @@ TEST_F (SlotBlobs, LoadingFlagIsClearedWhenAnApplyThrows)
     set ("zevraDrive", 4.0f);
     processor->apvts.addParameterListener ("zevraDrive", &thrower);
 
-    EXPECT_NO_THROW (restore (*processor, chunk));
+    // An exception escaping here would fail the test by itself.
+    restore (*processor, chunk);
     EXPECT_FALSE (processor->isLoadingState.load());
 
+    // Nothing is left half-done: once the fault has gone, the same chunk applies in full.
     processor->apvts.removeParameterListener ("zevraDrive", &thrower);
+    set ("zevraDrive", 4.0f);
+    restore (*processor, chunk);
+    EXPECT_FLOAT_EQ (get ("zevraDrive"), 2.0f);
+    EXPECT_TRUE (processor->slotBank.isStateA.load());
+    EXPECT_FALSE (processor->isLoadingState.load());
 }
 
 TEST (SlotTreeHelpers, RemoveAndCopyParamNodes)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TrackingClock.h"
 #include "plugin/PluginProcessor.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
@@ -9,18 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-
-/** A settable millisecond counter for the tracking windows. */
-struct FakeClock
-{
-    static std::atomic<juce::uint32>& now()
-    {
-        static std::atomic<juce::uint32> value { 1000 };
-        return value;
-    }
-
-    static juce::uint32 read() { return now().load(); }
-};
 
 /** A fresh processor in a throw-away home folder, with helpers to set and read
     parameters in real units and to look inside blobs and chunks. */

@@ -5,6 +5,7 @@
 #include <map>
 
 using zevra_test::pumpMessages;
+using zevra_test::pumpUntil;
 
 namespace
 {
@@ -146,14 +147,12 @@ TEST_F (HoverListWindow, RepaintsTheRowsWhoseHoverChanged)
     open (20);
     moveTo (50.0f, 30.0f);
     ASSERT_EQ (hoveredRow(), 1);
-    pumpMessages (100);
-    EXPECT_TRUE (model->drawnHovered[1]);
+    EXPECT_TRUE (pumpUntil ([this] { return model->drawnHovered[1]; }));
 
     moveTo (50.0f, 70.0f);
     ASSERT_EQ (hoveredRow(), 3);
-    pumpMessages (100);
-    EXPECT_FALSE (model->drawnHovered[1]) << "the old row was repainted plain";
-    EXPECT_TRUE (model->drawnHovered[3]);
+    EXPECT_TRUE (pumpUntil ([this] { return ! model->drawnHovered[1]; })) << "the old row was repainted plain";
+    EXPECT_TRUE (pumpUntil ([this] { return model->drawnHovered[3]; }));
 }
 
 TEST_F (HoverListWindow, LeavingTheListOrEnteringTheScrollBarClearsTheHover)

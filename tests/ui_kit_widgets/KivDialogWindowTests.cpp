@@ -40,7 +40,7 @@ namespace
             // done when a user opens a dialog: a focus-in arriving later hands the
             // keyboard focus to the window's top component, away from the dialog.
             editor->grabKeyboardFocus();
-            pumpUntil ([this] { return editor->getPeer()->isFocused(); }, 1000);
+            ASSERT_TRUE (pumpUntil ([this] { return editor->getPeer()->isFocused(); }));
             pumpMessages (100);
         }
 
@@ -101,8 +101,8 @@ TEST_F (DialogWindow, NameFieldHasTheFocusTypingReplacesTheNameAndReturnConfirms
     EXPECT_EQ (results.front(), std::make_pair (1, juce::String ("Fuzz")));
     EXPECT_EQ (editor->stack.getNumOpen(), 0);
 
-    pumpMessages();
-    EXPECT_EQ (host.getComponent(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&host] { return host == nullptr; })) << "the confirmed dialog's host goes";
+    EXPECT_EQ (results.size(), 1u);
     EXPECT_TRUE (editor->keysSeen.isEmpty());
 }
 

@@ -44,14 +44,20 @@ namespace zevra_test
         return details;
     }
 
+    /** How long a test waits for an outcome before it gives up. It only limits a wait
+        that would otherwise never end: an outcome that comes returns the wait at once,
+        so the limit is set for a sanitizer build on a machine busy with other work.
+    */
+    constexpr int outcomeWaitMs = 20000;
+
     /** Runs the message loop until the condition holds or the time is up. */
-    inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000)
+    inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = outcomeWaitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         while (! condition())
         {
-            if (juce::Time::getMillisecondCounter() > end)
+            if ((juce::int32) (juce::Time::getMillisecondCounter() - end) > 0)
                 return false;
 
             zevra_test::runMessageLoopFor (5);
@@ -60,10 +66,19 @@ namespace zevra_test
         return true;
     }
 
-    /** Lets every message already posted run. */
+    /** Runs the message loop for the given time and then on until no message is
+        waiting, so that every message already posted (and those they post in turn)
+        has run however slowly the machine dispatched them.
+    */
     inline void pumpMessages (int ms = 30)
     {
         zevra_test::runMessageLoopFor (ms);
+
+        // Bounded, for a timer that always has a tick waiting on a machine too slow to
+        // keep up with it.
+        for (int dispatched = 0; dispatched < 10000; ++dispatched)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                break;
     }
 
     /** Without a window manager, X can deliver a late focus-in to a window, which
@@ -90,7 +105,7 @@ namespace zevra_test
         focus; true once it has it. A call-out box closes itself shortly after opening
         unless a window of the process has the focus, so window tests start here.
     */
-    inline bool showAsFocusedWindow (juce::Component& c, int timeoutMs = 2000)
+    inline bool showAsFocusedWindow (juce::Component& c, int timeoutMs = outcomeWaitMs)
     {
         c.setTopLeftPosition (100, 60);
         c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
