@@ -298,12 +298,12 @@ TEST_F (PresetBrowserTest, RowsLoadSaveAndDeleteAndTheDeleteRowIsInertForFactory
     clickRow (rowIndex ("Factory/Grindy Pedal"));
     EXPECT_EQ (editor->slotPresetPath[0], "Factory/Grindy Pedal");
     EXPECT_EQ (slotPath (0), "Factory/Grindy Pedal");
-    EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }, 1000));
+    EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }));
 
     clock.advance (1000);
     toggleBrowser();
     clickRow (rowOfKind (PresetRowKind::deleteCurrentPreset));
-    EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }, 1000));
+    EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }));
     EXPECT_TRUE (editor->dialogHosts.empty());
     EXPECT_TRUE (factoryDir().getChildFile ("Grindy Pedal.kiv").existsAsFile());
 
@@ -337,6 +337,6 @@ TEST_F (PresetBrowserTest, ClosingTheWindowWithTheBrowserOpenLeavesNothingThatCa
     if (content != nullptr)
         content->listBoxItemClicked (selectRow, mouseEventAt (content->getList(), {}));
 
-    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }));
     EXPECT_EQ (slotPath (0), "Factory/Default");
 }

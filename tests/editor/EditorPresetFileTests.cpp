@@ -63,7 +63,7 @@ TEST_F (PresetFileFlowTest, EachRowLoadsAndDeletesItsOwnFileWhenOneNameIsTheOthe
         clickRow (index);
         EXPECT_EQ (editor->slotPresetPath[0], row.path);
         EXPECT_NEAR (realValue ("zevraDrive"), row.drive, 1.0e-4f) << row.label;
-        EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }, 1000));
+        EXPECT_TRUE (pumpUntil ([this] { return browserBox() == nullptr; }));
     }
 
     // "Delete Current Preset" on the row "Lead.kiv" takes that file and no other.

@@ -122,8 +122,9 @@ TEST (ChangeNotificationTimer, RepeatedRequestsAt30HzDoNotRestartTheTimer)
     ASSERT_EQ (p.timerRateHz, 30);
 
     // A request every 5 ms: were each one to restart the 33 ms timer, it would never tick.
+    // The limit only ends a run that never ticks; a busy machine may be slow to deliver one.
     const auto start = juce::Time::getMillisecondCounter();
-    while (p.ticks == 0 && juce::Time::getMillisecondCounter() - start < 2000)
+    while (p.ticks == 0 && juce::Time::getMillisecondCounter() - start < 20000)
     {
         p.requestTimerUpdate();
         p.handleUpdateNowIfNeeded();

@@ -63,7 +63,7 @@ TEST (ProcessorConstruction, PostsOneUpdateThatLeavesTheTimerStopped)
     EXPECT_TRUE (p.timerUpdatePending.load());
     EXPECT_TRUE (p.isUpdatePending());
 
-    zevra_test::runMessageLoopFor (20);
+    EXPECT_TRUE (zevra_test::pumpUntil ([&p] { return ! p.isUpdatePending(); }));
     EXPECT_FALSE (p.timerUpdatePending.load());
     EXPECT_FALSE (p.isTimerRunning());
     EXPECT_EQ (p.timerRateHz, 0);

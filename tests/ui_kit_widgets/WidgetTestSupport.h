@@ -44,28 +44,6 @@ namespace zevra_test
         return details;
     }
 
-    /** How long a test waits for an outcome before it gives up. It only limits a wait
-        that would otherwise never end: an outcome that comes returns the wait at once,
-        so the limit is set for a sanitizer build on a machine busy with other work.
-    */
-    constexpr int outcomeWaitMs = 20000;
-
-    /** Runs the message loop until the condition holds or the time is up. */
-    inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = outcomeWaitMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if ((juce::int32) (juce::Time::getMillisecondCounter() - end) > 0)
-                return false;
-
-            zevra_test::runMessageLoopFor (5);
-        }
-
-        return true;
-    }
-
     /** Runs the message loop for the given time and then on until no message is
         waiting, so that every message already posted (and those they post in turn)
         has run however slowly the machine dispatched them.
