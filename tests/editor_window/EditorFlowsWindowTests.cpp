@@ -97,7 +97,7 @@ namespace
         /** Saves through the browser's "Save Preset" row, typing the name into the field. */
         void saveThroughBrowser (const juce::String& typedName)
         {
-            openBrowser();
+            ASSERT_NO_FATAL_FAILURE (openBrowser());
             ASSERT_NE (browser(), nullptr);
             clickBrowserRow (rowOfKind (PresetRowKind::savePreset));
             ASSERT_TRUE (browserHasLetGo());
@@ -111,7 +111,7 @@ namespace
 //==============================================================================
 TEST_F (EditorFlowsWindow, ChoosingARowInTheBrowserLoadsIt)
 {
-    openBrowser();
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
     ASSERT_NE (browser(), nullptr);
     // The framework lays the box out again after showing it; the browser puts it back.
     EXPECT_TRUE (pumpUntil ([this] { return browserBox()->getPosition() == juce::Point<int> (56, 55); }))
@@ -125,7 +125,7 @@ TEST_F (EditorFlowsWindow, ChoosingARowInTheBrowserLoadsIt)
     EXPECT_EQ (browserBox(), nullptr);
 
     // A click on the folder header folds it and keeps the browser open.
-    openBrowser();
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
     clickBrowserRow (rowIndex ("FACTORY"));
     EXPECT_NE (browserBox(), nullptr);
     EXPECT_FALSE (editor->expandedFolders.at ("Factory"));
@@ -135,7 +135,7 @@ TEST_F (EditorFlowsWindow, ChoosingARowInTheBrowserLoadsIt)
 TEST_F (EditorFlowsWindow, SaveOverwriteAndTheirMessagesThroughTheWindow)
 {
     setRealValue ("zevraDrive", 8.0f);
-    saveThroughBrowser ("Warm Lead");
+    ASSERT_NO_FATAL_FAILURE (saveThroughBrowser ("Warm Lead"));
     screenshot ("dialog_save_preset");
     EXPECT_EQ (nameDialog()->textEditor.getText(), "Warm Lead");
 
@@ -146,7 +146,7 @@ TEST_F (EditorFlowsWindow, SaveOverwriteAndTheirMessagesThroughTheWindow)
 
     // Saving again proposes the name; Return in the field confirms it.
     setRealValue ("zevraDrive", 4.0f);
-    saveThroughBrowser ({});
+    ASSERT_NO_FATAL_FAILURE (saveThroughBrowser ({}));
     EXPECT_EQ (nameDialog()->textEditor.getText(), "Warm Lead");
     press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (messageTitle(), "Overwrite Preset");
@@ -166,7 +166,7 @@ TEST_F (EditorFlowsWindow, SaveOverwriteAndTheirMessagesThroughTheWindow)
 
     for (const auto& message : messages)
     {
-        saveThroughBrowser (message.typed);
+        ASSERT_NO_FATAL_FAILURE (saveThroughBrowser (message.typed));
         click (nameDialog()->confirmButton);
         ASSERT_EQ (messageTitle(), message.title);
         screenshot (message.screenshotName);
@@ -179,11 +179,11 @@ TEST_F (EditorFlowsWindow, SaveOverwriteAndTheirMessagesThroughTheWindow)
 
 TEST_F (EditorFlowsWindow, DeleteAndItsRefusalThroughTheWindow)
 {
-    saveThroughBrowser ("Warm Lead");
+    ASSERT_NO_FATAL_FAILURE (saveThroughBrowser ("Warm Lead"));
     click (nameDialog()->confirmButton);
     ASSERT_EQ (editor->slotPresetPath[0], "User/Warm Lead");
 
-    openBrowser();
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
     clickBrowserRow (rowOfKind (PresetRowKind::deleteCurrentPreset));
     ASSERT_TRUE (browserHasLetGo());
     ASSERT_EQ (messageTitle(), "Delete Preset");
