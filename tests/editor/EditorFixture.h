@@ -8,9 +8,21 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace zevra_test
 {
+    /** The preset paths of the editor's list, in list order. */
+    inline std::vector<juce::String> presetPathsOf (const std::vector<PresetEntry>& entries)
+    {
+        std::vector<juce::String> paths;
+
+        for (const auto& entry : entries)
+            paths.push_back (entry.path);
+
+        return paths;
+    }
+
     inline bool takesClicks (const juce::Component& c)
     {
         bool self = false, children = false;

@@ -15,12 +15,8 @@ namespace
 {
     std::set<juce::String> pathsOf (const std::vector<PresetEntry>& entries)
     {
-        std::set<juce::String> paths;
-
-        for (const auto& entry : entries)
-            paths.insert (entry.path);
-
-        return paths;
+        const auto paths = presetPathsOf (entries);
+        return { paths.begin(), paths.end() };
     }
 
     std::set<juce::String> factoryPaths()

@@ -6,17 +6,6 @@
 
 using namespace zevra_test;
 
-namespace
-{
-    std::vector<juce::String> pathsOf (const std::vector<PresetEntry>& entries)
-    {
-        std::vector<juce::String> paths;
-        for (const auto& entry : entries)
-            paths.push_back (entry.path);
-        return paths;
-    }
-}
-
 //==============================================================================
 TEST (PresetListTest, SplitsPresetPaths)
 {
@@ -232,16 +221,16 @@ TEST_F (EditorPresetTest, ListIsScannedOnceAndSortedNaturally)
 {
     auto& e = *editor;
     EXPECT_TRUE (e.presetsScanned);
-    const auto before = pathsOf (e.presetEntries);
+    const auto before = presetPathsOf (e.presetEntries);
     EXPECT_NE (std::find (before.begin(), before.end(), "Factory/Default"), before.end());
 
     writeUserPreset ("User/Preset 10", 1.0f);
     writeUserPreset ("User/Preset 2", 2.0f);
     e.refreshPresetDisplay();
-    EXPECT_EQ (pathsOf (e.presetEntries), before) << "no rescan outside save and delete";
+    EXPECT_EQ (presetPathsOf (e.presetEntries), before) << "no rescan outside save and delete";
 
     e.rescanPresets();
-    const auto after = pathsOf (e.presetEntries);
+    const auto after = presetPathsOf (e.presetEntries);
     const auto two = std::find (after.begin(), after.end(), "User/Preset 2");
     const auto ten = std::find (after.begin(), after.end(), "User/Preset 10");
     ASSERT_NE (two, after.end());
