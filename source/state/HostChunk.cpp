@@ -2,6 +2,9 @@
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace
 {
     const char* const slotTags[2] = { "SLOT_A", "SLOT_B" };
@@ -18,6 +21,44 @@ namespace
         return nullptr;
     }
 
+    float readBaselineValue (const juce::String& text) noexcept
+    {
+        return (float) SafeXml::readNumber (text);
+    }
+
+    /** The value with seven decimals, or as many more as it takes to read back with the
+        very same bits: seven do not bring every float back, and a baseline that moved
+        across a display step would show a clean slot as modified. Values too small for
+        any fixed-point text JUCE writes take the shortest exponent form that reads back. */
+    juce::String baselineValueText (float value)
+    {
+        const auto readsBack = [value] (const juce::String& text)
+        {
+            const auto read = readBaselineValue (text);
+            return std::memcmp (&read, &value, sizeof (float)) == 0;
+        };
+
+        constexpr int fewestDecimals = 7, mostDecimals = 40;
+
+        for (int decimals = fewestDecimals; decimals <= mostDecimals; ++decimals)
+            if (auto text = juce::String ((double) value, decimals); readsBack (text))
+                return text;
+
+        juce::String text;
+
+        for (int digits = 9; digits <= 17; ++digits)
+        {
+            char buffer[40];
+            const auto written = std::snprintf (buffer, sizeof (buffer), "%.*g", digits, (double) value);
+            text = juce::String (buffer, (size_t) juce::jlimit (0, (int) sizeof (buffer) - 1, written));
+
+            if (readsBack (text))
+                break;
+        }
+
+        return text;
+    }
+
     juce::String baselineText (const float (&values)[kNumTrackedParameters])
     {
         juce::String text;
@@ -27,10 +68,16 @@ namespace
             if (i > 0)
                 text << ",";
 
-            text << juce::String ((double) values[i], 7);
+            text << baselineValueText (values[i]);
         }
 
         return text;
+    }
+
+    /** The path, when every reader can take it back; the default otherwise. */
+    juce::String writablePath (const juce::String& path)
+    {
+        return isWritablePresetPath (path) ? path : juce::String (StateConstants::defaultPresetPath);
     }
 
     /** Splits at every ",", keeping empty pieces; stops counting once past what can be used. */
@@ -90,7 +137,7 @@ namespace
             return;
 
         for (int i = 0; i < kNumTrackedParameters; ++i)
-            meta.baseline[i] = (float) SafeXml::readNumber (pieces[i]);
+            meta.baseline[i] = readBaselineValue (pieces[i]);
 
         // A slot that was never compared is written with placeholder values and
         // "baselineValid" 0; taking those as a real baseline would show it modified.
@@ -108,7 +155,7 @@ void HostChunkCodec::encode (const HostChunkState& state, juce::MemoryBlock& des
     root.setAttribute ("globalBypassOn", state.globalBypass != 0 ? "1" : "0");
 
     for (int slot = 0; slot < 2; ++slot)
-        root.setAttribute (rootPathAttributes[slot], state.slotPreset[slot]);
+        root.setAttribute (rootPathAttributes[slot], writablePath (state.slotPreset[slot]));
 
     auto* meta = root.createNewChildElement ("PRESET_META");
 
@@ -116,7 +163,7 @@ void HostChunkCodec::encode (const HostChunkState& state, juce::MemoryBlock& des
     {
         const auto& slotMeta = state.slotMeta[slot];
         auto* element = meta->createNewChildElement (slotTags[slot]);
-        element->setAttribute ("presetPath", slotMeta.presetPath);
+        element->setAttribute ("presetPath", writablePath (slotMeta.presetPath));
         element->setAttribute ("dirtyMask", juce::String (slotMeta.dirtyMask));
         element->setAttribute ("baseline", baselineText (slotMeta.baseline));
         element->setAttribute ("baselineValid", slotMeta.baselineValid ? "1" : "0");

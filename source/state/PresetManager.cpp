@@ -61,15 +61,6 @@ namespace
 
         return roots.contain (PresetFiles::realLocation (file)) ? file : juce::File();
     }
-
-    /** A parameter the file does not mention keeps its current value. JUCE 7's
-        replaceState would set it to its default, so its live PARAM is carried over. */
-    void keepUnmentionedParameters (juce::ValueTree& tree, const juce::ValueTree& live)
-    {
-        for (const auto& param : live)
-            if (param.hasType ("PARAM") && ! tree.getChildWithProperty ("id", param.getProperty ("id")).isValid())
-                tree.appendChild (param.createCopy(), nullptr);
-    }
 }
 
 //==============================================================================
@@ -204,9 +195,7 @@ juce::ValueTree PresetManager::readPreset (const juce::File& file) const
     if (! tree.isValid() || tree.getType() != state.state.getType())
         return {};
 
-    tree.removeProperty ("isStateA", nullptr);
-    dropNonFiniteParamValues (tree);
-    return tree;
+    return knownParametersOnly (tree, state);
 }
 
 void PresetManager::applyPreset (const juce::ValueTree& preset, const juce::File& file)

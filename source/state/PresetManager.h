@@ -54,8 +54,10 @@ public:
     /** The preset path of a file; its bare name when it is outside the presets folder. */
     juce::String getPresetDisplayName (const juce::File& file) const;
 
-    /** The parameter tree a preset file holds, ready to apply; an invalid tree when
-        the file is unreadable, oversized, not a regular file or not a preset. */
+    /** The parameters a preset file holds, ready to apply: only what the plug-in
+        understands (see knownParametersOnly), so whatever is loaded can be written again
+        and read back. An invalid tree when the file is unreadable, oversized, not a
+        regular file or not a preset. */
     juce::ValueTree readPreset (const juce::File& file) const;
 
     /** Applies a tree that readPreset gave for file, announcing and reporting the

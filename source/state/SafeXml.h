@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "state/StateConstants.h"
+
 #include <memory>
 
 /*
@@ -42,14 +44,19 @@ namespace SafeXml
     /** Most attributes on one element. The writers here put at most six on one. */
     constexpr int kMaxAttributesPerElement = 64;
 
-    /** Furthest into an attribute value, in bytes of text, that a character
-        reference may begin. Preset paths are the values written here that hold
-        references; each non-ASCII letter of one takes up to ten bytes. */
-    constexpr int kMaxReferenceOffset = 4096;
+    /** The longest text JUCE's XML writer makes of one byte of an attribute value:
+        '"' becomes "&quot;". A non-ASCII character takes fewer per byte ("&#233;" for
+        two bytes, "&#12354;" for three). */
+    constexpr int kLongestEscapePerByte = 6;
 
-    /** Most character references in all attribute values of one text. Preset paths
-        written with non-ASCII letters hold one per letter. */
-    constexpr int kMaxAttributeReferences = 4096;
+    /** Furthest into an attribute value, in bytes of text, that a character reference
+        may begin. Preset paths are the longest values written here that hold
+        references: the longest path a slot holds, every byte of it escaped. */
+    constexpr int kMaxReferenceOffset = StateConstants::maxPresetPathBytes * kLongestEscapePerByte;
+
+    /** Most character references in all attribute values of one text: the host chunk
+        writes four preset paths, each with at most one reference per byte. */
+    constexpr int kMaxAttributeReferences = StateConstants::presetPathsPerChunk * StateConstants::maxPresetPathBytes;
 
     /** The magic number AudioProcessor::copyXmlToBinary writes before its text. */
     constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;

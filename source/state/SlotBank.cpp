@@ -10,10 +10,12 @@ namespace
         return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
     }
 
+    /** A slot's path as stored: trimmed, and the default when that leaves nothing or a
+        path no file can have (which no writer could carry back either). */
     juce::String applyPathRule (const juce::String& path)
     {
         const auto trimmed = path.trim();
-        return trimmed.isEmpty() ? defaultPresetPath : trimmed;
+        return trimmed.isEmpty() || ! isWritablePresetPath (trimmed) ? defaultPresetPath : trimmed;
     }
 }
 
@@ -199,7 +201,9 @@ bool SlotBank::storeSlotState (int slot, const juce::MemoryBlock& blob)
     if (! tree.isValid())
         return false;
 
-    const auto block = slotBlobFromTree (tree);
+    // Written anew, so only what the slot can carry back: JUCE's writer may make
+    // foreign content longer than the reader takes.
+    const auto block = slotBlobFromTree (knownParametersOnly (tree, apvts));
 
     if (block.isEmpty())
         return false;

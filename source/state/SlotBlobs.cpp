@@ -67,47 +67,109 @@ void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTree
     }
 }
 
-void dropNonFiniteParamValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
-    {
-        if (! child.hasProperty (valueProperty))
-            continue;
-
-        // The number is stored in place of the text, so the parameter tree never
-        // reads the text itself with juce::String::getDoubleValue.
-        const auto& value = child.getProperty (valueProperty);
-        const auto number = value.isString() ? SafeXml::readNumber (value.toString()) : (double) value;
-
-        if (std::isfinite (number))
-            child.setProperty (valueProperty, number, nullptr);
-        else
-            child.removeProperty (valueProperty, nullptr);
-    }
-}
-
-juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::ValueTree& live,
-                                     juce::AudioProcessorValueTreeState& parameters)
+juce::ValueTree knownParametersOnly (const juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& parameters)
 {
     juce::ValueTree result (loaded.getType());
-    result.copyPropertiesFrom (loaded, nullptr);
 
     for (const auto& child : loaded)
-        if (child.hasType (paramType) && parameters.getParameter (child.getProperty (idProperty).toString()) != nullptr)
-            result.appendChild (child.createCopy(), nullptr);
-
-    for (const auto& child : live)
     {
+        // Identifiers compare exactly: "param" is not "PARAM".
         if (! child.hasType (paramType))
             continue;
 
-        const auto id = child.getProperty (idProperty);
+        const auto id = child.getProperty (idProperty).toString();
 
-        if (parameters.getParameter (id.toString()) != nullptr && ! result.getChildWithProperty (idProperty, id).isValid())
-            result.appendChild (child.createCopy(), nullptr);
+        if (parameters.getParameter (id) == nullptr || result.getChildWithProperty (idProperty, id).isValid())
+            continue;
+
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, id, nullptr);
+
+        if (child.hasProperty (valueProperty))
+        {
+            // The number is stored in place of the text, so the parameter tree never
+            // reads the text itself with juce::String::getDoubleValue.
+            const auto& value = child.getProperty (valueProperty);
+            const auto number = value.isString() ? SafeXml::readNumber (value.toString()) : (double) value;
+
+            if (std::isfinite (number))
+                param.setProperty (valueProperty, number, nullptr);
+        }
+
+        result.appendChild (param, nullptr);
     }
 
     return result;
+}
+
+void keepUnmentionedParameters (juce::ValueTree& tree, const juce::ValueTree& live)
+{
+    for (const auto& param : live)
+        if (param.hasType (paramType) && ! tree.getChildWithProperty (idProperty, param.getProperty (idProperty)).isValid())
+            tree.appendChild (param.createCopy(), nullptr);
+}
+
+bool isWritablePresetPath (const juce::String& path) noexcept
+{
+    if (path.getNumBytesAsUTF8() > (size_t) StateConstants::maxPresetPathBytes)
+        return false;
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty();)
+        if ((juce::uint32) p.getAndAdvance() > 0x10ffff)
+            return false;
+
+    return true;
+}
+
+namespace
+{
+    /** Sets each parameter whose value did not land exactly where the applied tree put it.
+
+        The parameter tree sets a value through its normalised form, and on a skewed range
+        the float arithmetic there and back can move it by an ulp or two. A restored slot
+        must give back the very value it was captured with (the host chunk is read and
+        written again, and must not change on the way), so the normalised values next to
+        the first guess are tried until one lands on the value itself. */
+    void landOnExactValues (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& applied)
+    {
+        constexpr int mostStepsEachWay = 16;
+
+        for (const auto& child : applied)
+        {
+            if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+                continue;
+
+            const auto id = child.getProperty (idProperty).toString();
+            auto* parameter = parameters.getParameter (id);
+            auto* raw = parameters.getRawParameterValue (id);
+            const auto target = (float) (double) child.getProperty (valueProperty);
+
+            if (parameter == nullptr || raw == nullptr || raw->load() == target)
+                continue;
+
+            // What the raw value becomes when the parameter is set to a normalised value.
+            const auto landsOn = [parameter] (float normalised)
+            {
+                return parameter->convertFrom0to1 (parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised)));
+            };
+
+            auto below = parameter->convertTo0to1 (target), above = below;
+
+            for (int step = 0; step < mostStepsEachWay; ++step)
+            {
+                below = std::nextafter (below, 0.0f);
+                above = std::nextafter (above, 1.0f);
+
+                const auto candidate = landsOn (below) == target ? below : (landsOn (above) == target ? above : -1.0f);
+
+                if (candidate >= 0.0f)
+                {
+                    parameter->setValueNotifyingHost (candidate);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 //==============================================================================
@@ -169,12 +231,16 @@ bool SlotBank::runBlobApplySteps (const juce::MemoryBlock& blob)
             return false;
 
         const auto live = apvts.copyState();
-        loaded = withKnownParamsOnly (loaded, live, apvts);
+        loaded = knownParametersOnly (loaded, apvts);
         stripSlotExclusions (loaded);
-        dropNonFiniteParamValues (loaded);
+        keepUnmentionedParameters (loaded, live);
         copyParamNode (live, loaded, StateConstants::bypassParameterId);
 
+        // The parameter tree writes the values it landed on back into the tree it was
+        // handed, so what was asked for is kept apart.
+        const auto wanted = loaded.createCopy();
         apvts.replaceState (loaded);
+        landOnExactValues (apvts, wanted);
     }
 
     trackingDeadlineMs.store (0, std::memory_order_relaxed);

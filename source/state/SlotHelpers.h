@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "state/StateConstants.h"
+
 /*
     Free helpers of the A/B slot code: editing state trees before they become slot
     blobs, the display-precision key used to compare values with a baseline, and
@@ -26,23 +28,33 @@ void removeParamNode (juce::ValueTree& tree, const juce::String& parameterId);
     source has no such child. */
 bool copyParamNode (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& parameterId);
 
-/** The loaded tree with only its PARAM children that name a parameter of the tree,
-    plus a copy of each live PARAM it lacks. Anything else in a blob would otherwise
-    be carried along in the live state, and into every later blob and chunk; and the
-    parameter tree resets a parameter without a child to its default, where a slot
-    that does not mention a parameter should leave it alone. */
-juce::ValueTree withKnownParamsOnly (const juce::ValueTree& loaded, const juce::ValueTree& live,
-                                     juce::AudioProcessorValueTreeState& parameters);
+/** A new tree of the loaded tree's type holding only what the plug-in understands: the
+    first PARAM child (tag spelled exactly so) for each parameter of the tree, with its
+    "id" and, when it reads as a finite number (see SafeXml::readNumber), its "value".
+    A PARAM without a usable value makes the parameter tree fall back to the default.
+
+    Everything else a file or blob may carry (root attributes, other elements, other
+    attributes, unknown parameters, a parameter under another tag) is dropped: kept, it
+    would travel into every later blob, chunk and saved preset, where JUCE's writer can
+    make it several times longer than it was read and past what the readers accept. And
+    the parameter tree matches children by "id" whatever their tag, so a stray element
+    would set a parameter that no blob keeps. */
+juce::ValueTree knownParametersOnly (const juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& parameters);
+
+/** Appends a copy of each live PARAM whose parameter the tree does not mention: a slot
+    or preset that leaves a parameter out leaves its value alone, where JUCE 7's
+    replaceState would reset it to its default. */
+void keepUnmentionedParameters (juce::ValueTree& tree, const juce::ValueTree& live);
+
+/** True for a preset path the slots can hold and every writer can write so that its
+    reader takes it back: at most StateConstants::maxPresetPathBytes of UTF-8 (no longer
+    path names a file on Linux) and only characters from U+0001 to U+10FFFF (a listing
+    that decodes names it never checked can produce more; no XML reference names them). */
+bool isWritablePresetPath (const juce::String& path) noexcept;
 
 /** Sets "value" of every PARAM descendant that names a parameter of the tree to
     that parameter's default, snapped to a legal value. */
 void resetParamsToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters);
-
-/** Reads the "value" of every direct child as a number (see SafeXml::readNumber)
-    and stores that number in place of the text; a value that is not a finite number
-    is removed, so the parameter tree falls back to the parameter's default instead
-    of taking NaN. */
-void dropNonFiniteParamValues (juce::ValueTree& tree);
 
 /** The display precision a value is compared at, as an integer: whole units for the
     filters, the mix and the choices, hundredths for gains, drive, level and delay. Two

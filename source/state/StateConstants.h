@@ -27,4 +27,12 @@ namespace StateConstants
 
     /** A slot's text in the chunk is decoded only up to this many characters. */
     inline constexpr int maxSlotTextChars = 2097152;
+
+    /** The longest preset path a slot holds, in bytes of UTF-8: Linux's PATH_MAX, so no
+        longer path names a file. */
+    inline constexpr int maxPresetPathBytes = 4096;
+
+    /** How many times the host chunk writes preset paths: each slot's in a root
+        attribute and again in its PRESET_META element. */
+    inline constexpr int presetPathsPerChunk = 4;
 }

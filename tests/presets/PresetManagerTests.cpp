@@ -254,7 +254,8 @@ TEST_F (PresetManagerTest, SaveThenLoadRestoresEveryParameter)
     for (const auto& [id, value] : settings)
         host.setValue (id, value);
 
-    // Root attributes other than "isStateA" travel with the preset.
+    // A root attribute is written (the writer saves the live tree as it is), but
+    // loading takes only the parameters: nothing else comes back into the live tree.
     host.apvts.state.setProperty ("author", "Kiv", nullptr);
     host.apvts.state.setProperty ("isStateA", true, nullptr);
 
@@ -275,7 +276,8 @@ TEST_F (PresetManagerTest, SaveThenLoadRestoresEveryParameter)
     for (const auto& [id, value] : settings)
         EXPECT_FLOAT_EQ (host.value (id), before[id]) << id;
 
-    EXPECT_EQ (host.apvts.state.getProperty ("author").toString(), "Kiv");
+    EXPECT_NE (readBytes (file).find ("author=\"Kiv\""), std::string::npos);
+    EXPECT_FALSE (host.apvts.state.hasProperty ("author"));
     EXPECT_EQ (rec.loadedNames.strings.getLast(), "User/Round Trip");
 }
 
