@@ -7,8 +7,9 @@
 /** What the host chunk carries about one slot besides its blob. */
 struct HostChunkSlotMeta
 {
-    /** Written: the slot's path. Read: the element's "presetPath", or the root's path for
-        the slot when the element has none. */
+    /** Written: the slot's path, or the default path when it is not one every reader can
+        take back (see isWritablePresetPath). Read: the element's "presetPath", or the
+        root's path for the slot when the element has none. */
     juce::String presetPath { StateConstants::defaultPresetPath };
     int dirtyMask = 0;
     float baseline[kNumTrackedParameters] {};
@@ -32,7 +33,8 @@ struct HostChunkState
     /** Read only: the chunk had a PRESET_META element. */
     bool hasPresetMeta = false;
     HostChunkSlotMeta slotMeta[2];
-    /** Slot blobs; a slot whose text is missing or unusable reads as an empty block. */
+    /** Slot blobs, carried byte for byte; a slot whose text is missing or unusable reads
+        as an empty block. */
     juce::MemoryBlock slotState[2];
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "state/HostChunk.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,4 +36,26 @@ inline PedalsZevraAudioProcessor& fuzzProcessor()
 
     juce::ignoreUnused (juceRuntime, home);
     return *processor;
+}
+
+/** Whatever state the input left the processor in, what it writes must read back: both
+    slots can still be copied (their blobs pass the blob checks) and the host chunk
+    decodes. Anything else is a crash for the fuzzer to report. */
+inline void requireWhatTheProcessorWritesToReadBack (PedalsZevraAudioProcessor& processor)
+{
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        juce::MemoryBlock blob;
+
+        if (! processor.getSlotState (slot, blob))
+            abort();
+    }
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    HostChunkState read;
+
+    if (! HostChunkCodec::decode (chunk.getData(), chunk.getSize(), read))
+        abort();
 }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the slot blob checks and the blob apply steps, and stores
-// them into the inactive slot as a paste would.
+// them into the inactive slot as a paste would; both slots and the host chunk must
+// still read back afterwards.
 #include "FuzzProcessor.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.isCompatibleStateBlob (blob);
     processor.applyStateBlob (blob);
     processor.storeSlotState (processor.isSlotALive() ? 1 : 0, blob);
+    requireWhatTheProcessorWritesToReadBack (processor);
     return 0;
 }

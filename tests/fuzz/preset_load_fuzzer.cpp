@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the preset manager as the content of a preset file and
-// loads it, as a shared preset would be loaded.
+// loads it, as a shared preset would be loaded; both slots and the host chunk must
+// still read back afterwards.
 #include "FuzzProcessor.h"
 
 #include "state/PresetManager.h"
@@ -26,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     manager.loadPreset (file);
+    requireWhatTheProcessorWritesToReadBack (fuzzProcessor());
     return 0;
 }
