@@ -36,6 +36,14 @@ namespace
         return paths;
     }
 
+    std::vector<juce::String> listedUserPaths (const juce::File& presetsFolder)
+    {
+        auto paths = listedPaths (presetsFolder);
+        paths.erase (std::remove_if (paths.begin(), paths.end(), [] (const juce::String& p) { return ! p.startsWith ("User/"); }),
+                     paths.end());
+        return paths;
+    }
+
     bool isListed (const juce::File& presetsFolder, const juce::String& path)
     {
         const auto paths = listedPaths (presetsFolder);
@@ -467,17 +475,10 @@ TEST (PresetNamesOnDisk, NamesThatAreNotUtf8AreNeitherListedNorLoaded)
     ASSERT_TRUE (writeRawName (manager.userDir, "Caf\xe9/Inside.kiv", presetWithDrive ("9.0")));
     ASSERT_TRUE (writeBytes (manager.userDir.getChildFile (juce::CharPointer_UTF8 ("Caf\xc3\xa9.kiv")), presetWithDrive ("3.0")));
 
-    std::vector<juce::String> userPaths;
-
     for (const auto& path : listedPaths (manager.presetsDir))
-    {
-        if (path.startsWith ("User/"))
-            userPaths.push_back (path);
-
         EXPECT_TRUE (manager.loadPreset (manager.findPresetFile (path))) << "a row that loads nothing: " << path;
-    }
 
-    EXPECT_EQ (userPaths, std::vector<juce::String> { juce::CharPointer_UTF8 ("User/Caf\xc3\xa9") });
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { juce::CharPointer_UTF8 ("User/Caf\xc3\xa9") });
 
     // However JUCE reads such a name, the path it makes finds no file.
     for (const auto& raw : rawNames)
@@ -568,12 +569,7 @@ TEST (PresetWrites, ASaveCutOffHalfWayLeavesNothingTheListShows)
     EXPECT_EQ (readBytes (manager.getUserPresetFile ("Warm")), existing);
     EXPECT_FALSE (manager.getUserPresetFile ("Brand New").exists());
 
-    std::vector<juce::String> userPaths;
-    for (const auto& path : listedPaths (manager.presetsDir))
-        if (path.startsWith ("User/"))
-            userPaths.push_back (path);
-
-    EXPECT_EQ (userPaths, std::vector<juce::String> { "User/Warm" });
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { "User/Warm" });
 }
 
 TEST (PresetWrites, AWriteThatWouldNotReadBackReplacesNothing)
@@ -599,12 +595,7 @@ TEST (PresetWrites, AWriteThatWouldNotReadBackReplacesNothing)
     ASSERT_EQ (left.size(), 1);
     EXPECT_EQ (left[0], manager.getUserPresetFile ("Warm"));
 
-    std::vector<juce::String> userPaths;
-    for (const auto& path : listedPaths (manager.presetsDir))
-        if (path.startsWith ("User/"))
-            userPaths.push_back (path);
-
-    EXPECT_EQ (userPaths, std::vector<juce::String> { "User/Warm" });
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { "User/Warm" });
 }
 
 //==============================================================================
