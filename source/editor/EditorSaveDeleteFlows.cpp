@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "state/PresetFiles.h"
 #include "state/PresetManager.h"
 #include "state/PresetNames.h"
 #include "ui_kit/KivDialog.h"
@@ -10,7 +11,25 @@ namespace
     const char* const presetExtension = ".kiv";
 
     const char* const deleteTitle = "Delete Preset";
-    const char* const factoryRefusal = "Factory presets cannot be deleted.";
+
+    /** What the user is told when a preset is not deleted, one reason each. */
+    juce::String deleteRefusalText (PresetManager::DeleteRefusal refusal)
+    {
+        switch (refusal)
+        {
+            case PresetManager::DeleteRefusal::factoryPreset:
+                return "Factory presets cannot be deleted.";
+
+            case PresetManager::DeleteRefusal::missing:
+                return "This preset file has changed or no longer exists. Nothing was deleted.";
+
+            case PresetManager::DeleteRefusal::notARegularFile:
+            case PresetManager::DeleteRefusal::none:
+                break;
+        }
+
+        return "This preset is not a regular file in the presets folder and cannot be deleted here.";
+    }
 
     /** The typed name as the file name it will be saved under, or an empty string.
 
@@ -125,6 +144,15 @@ void PedalsZevraAudioProcessorEditor::handlePresetNameEntered (int result, const
         return;
     }
 
+    // Refused here, before anything is written: every name the flow accepts must save.
+    if (! PresetFiles::fileNamesFit (name))
+    {
+        showMessageDialog ("Name Too Long", "This name is too long for a file name.\nPlease use a shorter name.", "OK", {},
+                           [] (int) {});
+        repaint();
+        return;
+    }
+
     const auto file = presetManager != nullptr ? presetManager->getUserPresetFile (name) : juce::File();
 
     if (file != juce::File() && file.existsAsFile())
@@ -166,11 +194,6 @@ void PedalsZevraAudioProcessorEditor::writeUserPreset (const juce::String& name)
 }
 
 //==============================================================================
-bool PedalsZevraAudioProcessorEditor::isDeletablePresetFile (const juce::File& file) const
-{
-    return presetManager != nullptr && presetManager->canDeletePresetFile (file);
-}
-
 void PedalsZevraAudioProcessorEditor::confirmDeletePreset()
 {
     if (! presetsScanned)
@@ -184,24 +207,35 @@ void PedalsZevraAudioProcessorEditor::confirmDeletePreset()
         return;
     }
 
-    if (isFactoryPresetPath (path)
-        || ! isDeletablePresetFile (presetManager != nullptr ? presetManager->resolvePresetFile (path) : juce::File()))
+    // The file is resolved once, here: by the time the answer comes, the same path
+    // may name another file (a user preset of the same bare name saved meanwhile).
+    const auto file = presetManager != nullptr ? presetManager->resolvePresetFile (path) : juce::File();
+    const auto identity = PresetFiles::identityOf (file);
+    auto refusal = isFactoryPresetPath (path) ? PresetManager::DeleteRefusal::factoryPreset
+                 : presetManager != nullptr   ? presetManager->whyNotDeletable (file)
+                                              : PresetManager::DeleteRefusal::notARegularFile;
+
+    if (refusal == PresetManager::DeleteRefusal::none && ! identity.has_value())
+        refusal = PresetManager::DeleteRefusal::missing;
+
+    if (refusal != PresetManager::DeleteRefusal::none)
     {
-        showMessageDialog (deleteTitle, factoryRefusal, "OK", {}, [] (int) {});
+        showMessageDialog (deleteTitle, deleteRefusalText (refusal), "OK", {}, [] (int) {});
         return;
     }
 
     juce::Component::SafePointer<PedalsZevraAudioProcessorEditor> editor (this);
 
     showMessageDialog (deleteTitle, "Are you sure you want to permanently delete\n\"" + path + "\"?", "Delete", "Cancel",
-                       [editor, path] (int result)
+                       [editor, file, identity = *identity] (int result)
     {
         if (editor != nullptr)
-            editor->deletePresetFile (result, path);
+            editor->deletePresetFile (result, file, identity);
     });
 }
 
-void PedalsZevraAudioProcessorEditor::deletePresetFile (int result, juce::String path)
+void PedalsZevraAudioProcessorEditor::deletePresetFile (int result, const juce::File& file,
+                                                        const PresetFiles::FileIdentity& identity)
 {
     if (result != KivDialog::confirmed)
     {
@@ -209,12 +243,19 @@ void PedalsZevraAudioProcessorEditor::deletePresetFile (int result, juce::String
         return;
     }
 
-    const auto file = presetManager != nullptr ? presetManager->resolvePresetFile (path) : juce::File();
+    if (presetManager == nullptr)
+        return;
 
-    // The question stayed open while the disk could change under it: check again.
-    if (! isDeletablePresetFile (file))
+    // The question stayed open while the disk could change under it: only the very
+    // file it named goes, unchanged, and only while it may still be deleted.
+    auto refusal = presetManager->whyNotDeletable (file);
+
+    if (PresetFiles::identityOf (file) != identity)
+        refusal = PresetManager::DeleteRefusal::missing;
+
+    if (refusal != PresetManager::DeleteRefusal::none)
     {
-        showMessageDialog (deleteTitle, factoryRefusal, "OK", {}, [] (int) {});
+        showMessageDialog (deleteTitle, deleteRefusalText (refusal), "OK", {}, [] (int) {});
         return;
     }
 

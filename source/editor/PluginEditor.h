@@ -11,6 +11,7 @@
 
 #include "editor/PresetList.h"
 #include "plugin/PluginProcessor.h"
+#include "state/PresetFiles.h"
 #include "ui_kit/BarButton.h"
 #include "ui_kit/IOVerticalSlider.h"
 #include "ui_kit/InteractiveSlider.h"
@@ -215,8 +216,7 @@ public:
     void handlePresetNameEntered (int result, const juce::String& typedText);
     void writeUserPreset (const juce::String& name);
     void confirmDeletePreset();
-    void deletePresetFile (int result, juce::String path);
-    bool isDeletablePresetFile (const juce::File& file) const;
+    void deletePresetFile (int result, const juce::File& file, const PresetFiles::FileIdentity& identity);
     void showNameDialog (const juce::String& title, const juce::String& message, const juce::String& initialText,
                          std::function<void (int, const juce::String&)> onResult);
     void showMessageDialog (const juce::String& title, const juce::String& message,

@@ -63,6 +63,11 @@ namespace
         return true;
     }
 
+    juce::String temporaryFileName (const juce::String& stem, const juce::String& hexDigits)
+    {
+        return "." + stem + temporaryMarker + hexDigits + PresetFiles::extension;
+    }
+
     /** A name of the temporary-file pattern for target that does not exist yet, created
         empty and open for writing; -1 when none could be made. */
     int createTemporaryFileFor (const juce::File& target, juce::File& temporary)
@@ -76,8 +81,7 @@ namespace
                                  .paddedLeft ('0', temporaryHexDigits);
 
             // Built by hand: getChildFile would read a name starting ".." as the parent folder.
-            temporary = juce::File (folder + juce::File::getSeparatorString()
-                                    + "." + stem + temporaryMarker + hex + PresetFiles::extension);
+            temporary = juce::File (folder + juce::File::getSeparatorString() + temporaryFileName (stem, hex));
 
             const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -87,6 +91,21 @@ namespace
         }
 
         return -1;
+    }
+
+    /** Makes a rename in folder durable: the new name is in the folder's own data,
+        which fsync of the renamed file does not write. */
+    void syncFolder (const juce::File& folder)
+    {
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0)
+            return;
+
+        // Best effort: the new file is in place already, and some file systems cannot
+        // sync a folder at all; a failure here is no reason to call the save failed.
+        ::fsync (fd);
+        ::close (fd);
     }
 }
 
@@ -116,6 +135,10 @@ namespace
 }
 
 //==============================================================================
+void (*PresetFiles::reorderFolderEntriesForTesting) (std::vector<fs::directory_entry>&) = nullptr;
+void (*PresetFiles::beforeOpeningForTesting) (const juce::File&) = nullptr;
+
+//==============================================================================
 bool PresetFiles::isHiddenName (const juce::String& name)
 {
     return name.startsWithChar ('.');
@@ -123,13 +146,10 @@ bool PresetFiles::isHiddenName (const juce::String& name)
 
 bool PresetFiles::isTemporaryFileName (const juce::String& name)
 {
-    if (! name.endsWith (extension))
+    if (! name.startsWithChar ('.') || ! name.endsWith (extension))
         return false;
 
-    auto stem = name.dropLastCharacters ((int) std::strlen (extension));
-
-    if (stem.startsWithChar ('.'))
-        stem = stem.substring (1);
+    const auto stem = name.substring (1).dropLastCharacters ((int) std::strlen (extension));
 
     const auto markerLength = (int) std::strlen (temporaryMarker);
 
@@ -144,7 +164,57 @@ bool PresetFiles::isTemporaryFileName (const juce::String& name)
 
 bool PresetFiles::isPresetFileName (const juce::String& name)
 {
-    return name.endsWith (extension) && ! isHiddenName (name) && ! isTemporaryFileName (name);
+    return name.endsWith (extension) && ! isHiddenName (name);
+}
+
+bool PresetFiles::fileNamesFit (const juce::String& presetName)
+{
+    // The temporary name is the longer one; both are checked so that neither rule
+    // depends on the other's format.
+    const auto temporaryName = temporaryFileName (presetName, juce::String::repeatedString ("0", temporaryHexDigits));
+
+    return (int) (presetName + extension).getNumBytesAsUTF8() <= maxFileNameBytes
+        && (int) temporaryName.getNumBytesAsUTF8() <= maxFileNameBytes;
+}
+
+bool PresetFiles::isValidUtf8 (const char* bytes, size_t numBytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int continuationBytes = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)       { continuationBytes = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0)  { continuationBytes = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0)  { continuationBytes = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                             return false;
+
+        if (end - p < continuationBytes)
+            return false;
+
+        for (int i = 0; i < continuationBytes; ++i)
+        {
+            const auto next = *p++;
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+
+    return true;
 }
 
 juce::String PresetFiles::presetPathFromRelativePath (const juce::String& relativePath)
@@ -202,51 +272,87 @@ void PresetFiles::findPresetPaths (const juce::File& presetsFolder, std::vector<
         juce::String relativePath;
     };
 
-    // Walked by hand: the file types come with the folder listing, so a plain file
-    // costs no extra system call, and a link is resolved once and only followed
-    // while it stays inside a root.
+    // In the order that decides ownership: a file or folder belongs to the first root
+    // whose real location holds it, so a User folder linked into Factory adds nothing
+    // and factory presets keep their "Factory/" paths.
+    const Folder rootFolders[] {
+        { toPath (presetsFolder.getChildFile (factoryFolderName)), roots.factory, factoryFolderName },
+        { toPath (presetsFolder.getChildFile (userFolderName)),    roots.user,    userFolderName },
+        { toPath (presetsFolder),                                   roots.presets, {} },
+    };
+
+    const auto ownerOf = [&rootFolders] (const fs::path& real)
+    {
+        for (size_t i = 0; i < std::size (rootFolders); ++i)
+            if (liesWithin (real, rootFolders[i].real))
+                return (int) i;
+
+        return -1;
+    };
+
     std::set<fs::path> foldersSeen;
-    std::vector<Folder> foldersToVisit { { toPath (presetsFolder), roots.presets, {} } };
     std::vector<juce::String> found;
 
-    while (! foldersToVisit.empty())
+    for (size_t rootIndex = 0; rootIndex < std::size (rootFolders); ++rootIndex)
     {
-        const auto folder = std::move (foldersToVisit.back());
-        foldersToVisit.pop_back();
+        const auto owner = (int) rootIndex;
 
-        if (! roots.contain (folder.real) || ! foldersSeen.insert (folder.real).second)
+        if (ownerOf (rootFolders[rootIndex].real) != owner)
             continue;
 
-        std::error_code error;
+        // Walked by hand: the file types come with the folder listing, so a plain file
+        // costs no extra system call.
+        std::vector<Folder> foldersToVisit { rootFolders[rootIndex] };
 
-        for (fs::directory_iterator it (folder.path, fs::directory_options::skip_permission_denied, error), end;
-             ! error && it != end; it.increment (error))
+        while (! foldersToVisit.empty())
         {
-            const auto& entry = *it;
-            const auto name = toString (entry.path().filename());
+            const auto folder = std::move (foldersToVisit.back());
+            foldersToVisit.pop_back();
 
-            if (isHiddenName (name))
+            if (! foldersSeen.insert (folder.real).second)
                 continue;
 
-            const auto relativePath = folder.relativePath.isEmpty() ? name : folder.relativePath + "/" + name;
-            std::error_code typeError;
-            auto real = folder.real / entry.path().filename();
+            std::error_code error;
+            std::vector<fs::directory_entry> entries;
 
-            if (entry.is_symlink (typeError))
+            for (fs::directory_iterator it (folder.path, fs::directory_options::skip_permission_denied, error), end;
+                 ! error && it != end; it.increment (error))
+                entries.push_back (*it);
+
+            if (reorderFolderEntriesForTesting != nullptr)
+                reorderFolderEntriesForTesting (entries);
+
+            for (const auto& entry : entries)
             {
-                real = fs::canonical (entry.path(), typeError);
+                // The raw bytes: JUCE would turn a name that is not UTF-8 into a path
+                // that names no file, a row that loads nothing.
+                const auto fileName = entry.path().filename();
+                const auto& rawName = fileName.native();
 
-                if (typeError || ! roots.contain (real))
+                if (! isValidUtf8 (rawName.data(), rawName.size()))
                     continue;
-            }
 
-            // For a link these follow it; pipes, sockets and devices are neither.
-            if (entry.is_directory (typeError))
-                foldersToVisit.push_back ({ entry.path(), real, relativePath });
-            else if (! typeError && entry.is_regular_file (typeError) && isPresetFileName (name))
-            {
-                if (auto path = listedPathOf (relativePath, presetsFolder, roots); path.isNotEmpty())
-                    found.push_back (std::move (path));
+                const auto name = juce::String::fromUTF8 (rawName.data(), (int) rawName.size());
+                std::error_code typeError;
+
+                if (isHiddenName (name) || entry.is_symlink (typeError) || typeError)
+                    continue;
+
+                const auto real = folder.real / fileName;
+
+                if (ownerOf (real) != owner)
+                    continue;
+
+                const auto relativePath = folder.relativePath.isEmpty() ? name : folder.relativePath + "/" + name;
+
+                // Pipes, sockets and devices are neither.
+                if (entry.is_directory (typeError))
+                    foldersToVisit.push_back ({ entry.path(), real, relativePath });
+                else if (! typeError && entry.is_regular_file (typeError) && isPresetFileName (name))
+                {
+                    if (auto path = listedPathOf (relativePath, presetsFolder, roots); path.isNotEmpty())
+                        found.push_back (std::move (path));
+                }
             }
         }
     }
@@ -268,6 +374,23 @@ bool PresetFiles::isRegularFileItself (const juce::File& file)
     return statIs (file, false, info) && S_ISREG (info.st_mode);
 }
 
+bool PresetFiles::FileIdentity::operator== (const FileIdentity& other) const noexcept
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+std::optional<PresetFiles::FileIdentity> PresetFiles::identityOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (! statIs (file, false, info))
+        return std::nullopt;
+
+    return FileIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+                          (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec };
+}
+
 bool PresetFiles::readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
 {
     out.reset();
@@ -275,6 +398,9 @@ bool PresetFiles::readRegularFile (const juce::File& file, juce::int64 maxBytes,
     // Checked before the open: opening a device may already do something.
     if (! isRegularFile (file))
         return false;
+
+    if (beforeOpeningForTesting != nullptr)
+        beforeOpeningForTesting (file);
 
     const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
@@ -322,7 +448,8 @@ bool PresetFiles::readRegularFile (const juce::File& file, juce::int64 maxBytes,
     return ok;
 }
 
-bool PresetFiles::replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)
+bool PresetFiles::replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes,
+                                         const std::function<bool (const juce::File&)>& acceptWritten)
 {
     if (target.getFullPathName().isEmpty())
         return false;
@@ -336,13 +463,21 @@ bool PresetFiles::replaceFileAtomically (const juce::File& target, const void* d
     auto ok = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
     ok = (::close (fd) == 0) && ok;
 
+    // Checked while the old file is still in place: once renamed, a file that turns
+    // out unusable would already have replaced a good one.
+    ok = ok && (acceptWritten == nullptr || acceptWritten (temporary));
+
     // rename replaces the target in one step: a reader sees the old file or the new one.
     ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 
     if (! ok)
+    {
         ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
+    }
 
-    return ok;
+    syncFolder (target.getParentDirectory());
+    return true;
 }
 
 void PresetFiles::removeStaleTemporaryFiles (const juce::File& folder, juce::Time now)
@@ -355,9 +490,12 @@ void PresetFiles::removeStaleTemporaryFiles (const juce::File& folder, juce::Tim
     for (fs::directory_iterator it (toPath (folder), fs::directory_options::skip_permission_denied, error), end;
          ! error && it != end; it.increment (error))
     {
+        // The plug-in names its temporary files after valid preset names only.
+        const auto fileName = it->path().filename();
+        const auto& rawName = fileName.native();
         const auto file = juce::File (toString (it->path()));
 
-        if (! isTemporaryFileName (file.getFileName()))
+        if (! isValidUtf8 (rawName.data(), rawName.size()) || ! isTemporaryFileName (file.getFileName()))
             continue;
 
         // Only the plug-in's own kind of file, and only one no write has touched for a

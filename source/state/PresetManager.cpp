@@ -7,6 +7,7 @@
 #include "state/SlotHelpers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -103,6 +104,14 @@ juce::File PresetManager::resolvePresetFile (const juce::String& presetPath) con
     if (presetsDir == juce::File())
         return {};
 
+    // A path holding bytes that are not UTF-8 (or code points past U+10FFFF, which JUCE
+    // writes back as such bytes) could only name a file the list never shows, and
+    // JUCE's own path handling does not expect them.
+    const auto* rawPath = presetPath.toRawUTF8();
+
+    if (! PresetFiles::isValidUtf8 (rawPath, std::strlen (rawPath)))
+        return {};
+
     // The extension is always added, never taken off: "User/Lead.kiv" is the row the
     // list shows for User/Lead.kiv.kiv and must name that file, not User/Lead.kiv.
     const auto path = presetPath.trim().replaceCharacter ('\\', '/');
@@ -135,15 +144,30 @@ void PresetManager::findPresetFiles (const juce::File& presetsFolder, std::vecto
     PresetFiles::findPresetPaths (presetsFolder, out);
 }
 
-bool PresetManager::canDeletePresetFile (const juce::File& file) const
+PresetManager::DeleteRefusal PresetManager::whyNotDeletable (const juce::File& file) const
 {
-    if (presetsDir == juce::File() || ! PresetFiles::isRegularFileItself (file))
-        return false;
+    if (presetsDir == juce::File() || file == juce::File())
+        return DeleteRefusal::notARegularFile;
+
+    if (! PresetFiles::identityOf (file).has_value())
+        return DeleteRefusal::missing;
 
     // Real locations, not the spelling: a folder under User may be a link into Factory.
     const PresetFiles::Roots roots (presetsDir);
     const auto real = PresetFiles::realLocation (file);
-    return roots.contain (real) && ! roots.factoryContains (real);
+
+    if (roots.factoryContains (real))
+        return DeleteRefusal::factoryPreset;
+
+    if (! PresetFiles::isRegularFileItself (file) || ! roots.contain (real))
+        return DeleteRefusal::notARegularFile;
+
+    return DeleteRefusal::none;
+}
+
+bool PresetManager::canDeletePresetFile (const juce::File& file) const
+{
+    return whyNotDeletable (file) == DeleteRefusal::none;
 }
 
 juce::String PresetManager::getPresetDisplayName (const juce::File& file) const
@@ -166,10 +190,11 @@ juce::File PresetManager::getUserPresetFile (const juce::String& presetName) con
 {
     // The name becomes a file name as it stands: refuse anything the preset-name
     // rules would have changed (path separators, "..", device names and so on), and
-    // a name the preset list would take for a temporary file.
+    // a name too long for the file system to take, or to take its temporary file.
     const auto fileName = presetName + PresetFiles::extension;
 
-    if (! isSanitisedPresetName (presetName) || ! PresetFiles::isPresetFileName (fileName))
+    if (! isSanitisedPresetName (presetName) || ! PresetFiles::isPresetFileName (fileName)
+         || ! PresetFiles::fileNamesFit (presetName))
         return {};
 
     return fileInFolder (userDir, fileName);
@@ -260,6 +285,9 @@ bool PresetManager::savePreset (const juce::File& file)
     xml->writeTo (text);
 
     // Through a hidden temporary file and one rename: a failed or interrupted write
-    // leaves an existing preset as it was and nothing the preset list would show.
-    return PresetFiles::replaceFileAtomically (file, text.getData(), text.getDataSize());
+    // leaves an existing preset as it was and nothing the preset list would show. The
+    // written file is read back by the loader's own rules before it replaces anything:
+    // the writer's escaping can take a preset that loads fine past the read limit.
+    return PresetFiles::replaceFileAtomically (file, text.getData(), text.getDataSize(),
+                                               [this] (const juce::File& written) { return readPreset (written).isValid(); });
 }

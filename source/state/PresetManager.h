@@ -46,9 +46,20 @@ public:
         are those of findPresetFile), in no particular order. */
     static void findPresetFiles (const juce::File& presetsFolder, std::vector<juce::String>& out);
 
-    /** True when file may be deleted as a user preset: a regular file itself (not a
-        link, pipe or folder) whose real location lies inside a preset root but not
-        inside the Factory root. */
+    /** Why a file may not be deleted as a user preset, or none when it may: it must
+        be there, be a regular file itself (not a link, pipe or folder) and really lie
+        inside a preset root but not inside the Factory root. */
+    enum class DeleteRefusal
+    {
+        none,
+        factoryPreset,
+        notARegularFile,
+        missing
+    };
+
+    DeleteRefusal whyNotDeletable (const juce::File& file) const;
+
+    /** True when whyNotDeletable finds no reason. */
     bool canDeletePresetFile (const juce::File& file) const;
 
     /** The preset path of a file; its bare name when it is outside the presets folder. */
@@ -69,12 +80,13 @@ public:
     bool loadPreset (const juce::File& file);
 
     /** Writes the live parameters as a preset file, through a hidden temporary file
-        beside it; true when the file was written. */
+        beside it that must read back as a preset (readPreset) before it replaces
+        anything; true when the file was written. */
     bool savePreset (const juce::File& file);
 
     /** User/<name>.kiv, or an empty File unless the name is one that
-        sanitisePresetName produces (see isSanitisedPresetName) and forms a preset
-        file name (not that of a temporary file). */
+        sanitisePresetName produces (see isSanitisedPresetName), forms a preset file
+        name and is short enough to be written (see PresetFiles::fileNamesFit). */
     juce::File getUserPresetFile (const juce::String& presetName) const;
 
     /** Writes the embedded factory presets into the Factory folder, once per process. */

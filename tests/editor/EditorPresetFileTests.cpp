@@ -124,9 +124,10 @@ TEST_F (PresetFileFlowTest, AUserFolderKeptElsewhereThroughALinkListsLoadsSavesA
         EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default") << path;
         EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 5.0f) << path;
 
+        // Both lead out of every preset folder, so neither names a preset file here.
         editor->slotPresetPath[0] = path;
         editor->confirmDeletePreset();
-        EXPECT_EQ (messageText(), "Factory presets cannot be deleted.") << path;
+        EXPECT_EQ (messageText(), "This preset is not a regular file in the presets folder and cannot be deleted here.") << path;
         answer (true);
     }
 
@@ -135,23 +136,25 @@ TEST_F (PresetFileFlowTest, AUserFolderKeptElsewhereThroughALinkListsLoadsSavesA
 }
 
 //==============================================================================
-TEST_F (PresetFileFlowTest, TemporaryAndHiddenFilesAreNeitherShownNorSteppedOnto)
+TEST_F (PresetFileFlowTest, HiddenTemporaryAndHiddenFilesAreNeitherShownNorSteppedOnto)
 {
     // What interrupted writes leave behind, and the user's own hidden files.
     const char* const planted[] {
-        "Factory/.Grindy Pedal_temp323b04f3", "Factory/Crunch_temp00c0ffee",
-        "User/Warm_temp1a2b3c4d", "User/.Warm_tempdeadbeef", "User/.Secret", "User/.drafts/Idea",
+        "Factory/.Grindy Pedal_temp323b04f3", "User/.Warm_tempdeadbeef", "User/.Secret", "User/.drafts/Idea",
     };
 
     for (const auto* path : planted)
         ASSERT_TRUE (writeBytes (presetsDir().getChildFile (juce::String (path) + ".kiv"),
                                  factoryPresetText (factoryPreset ("Spitty Pedal")))) << path;
 
+    // A visible name is the user's, even one in the temporary files' form.
     ASSERT_TRUE (writeBytes (userFile ("Warm"), factoryPresetText (factoryPreset ("Slight Push"))));
+    ASSERT_TRUE (writeBytes (userFile ("Warm_temp1a2b3c4d"), factoryPresetText (factoryPreset ("Spitty Pedal"))));
     editor->rescanPresets();
 
     auto expected = factoryPaths();
     expected.insert ("User/Warm");
+    expected.insert ("User/Warm_temp1a2b3c4d");
     EXPECT_EQ (pathsOf (editor->presetEntries), expected);
 
     toggleBrowser();

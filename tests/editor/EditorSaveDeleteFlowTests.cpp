@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace zevra_test;
 using presets_test::readBytes;
 
@@ -27,6 +29,16 @@ namespace
         processor.getStateInformation (chunk);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
         return xml != nullptr ? xml->getStringAttribute ("slotPresetA") : "<no chunk>";
+    }
+
+    const char* const notRegularRefusal = "This preset is not a regular file in the presets folder and cannot be deleted here.";
+    const char* const changedRefusal = "This preset file has changed or no longer exists. Nothing was deleted.";
+    const char* const factoryRefusal = "Factory presets cannot be deleted.";
+
+    /** A name of count guitars, four bytes each in UTF-8. */
+    juce::String guitars (int count)
+    {
+        return juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x1F3B8), count);
     }
 
     /** Writes bytes without a temporary sibling (the name may leave no room for one). */
@@ -184,57 +196,109 @@ TEST_F (SaveFlowTest, ExtensionsInTheNameNeverMakeAPresetThatLoadsSomethingElse)
 
 TEST_F (SaveFlowTest, AWriteThatFailsSaysSoAndKeepsTheLiveSettings)
 {
-    // Both ways fail for root too: a folder that is not empty (an empty one would
-    // simply be replaced) where the file must go, and an existing
-    // preset whose name leaves no room in the file system for the temporary file
-    // every write goes through (62 four-byte characters: 252 bytes with ".kiv").
-    const auto longName = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x1F3B8), 62);
-    const auto original = presets_test::factoryPresetText (presets_test::factoryPreset ("Grindy Pedal"));
+    // Fails for root too: a folder that is not empty (an empty one would simply be
+    // replaced) where the file must go.
+    presets_test::writeBytes (userFile ("Warm Lead").getChildFile ("keeps the folder.txt"), "x");
+    editor->rescanPresets();
+    const auto entriesBefore = editor->presetEntries.size();
 
-    const struct { juce::String name; bool existingFile; } table[] = {
-        { "Warm Lead", false },
-        { longName,    true },
+    changeLiveSettings();
+    saveAs ("Warm Lead");
+
+    expectSaveFailedKeepingTheLiveSettings();
+    EXPECT_EQ (editor->presetEntries.size(), entriesBefore);
+}
+
+TEST_F (SaveFlowTest, ASaveThatCannotBeReadBackReplacesNothingAndKeepsTheLiveSettingsAndTheSlot)
+{
+    // 300,000 ">" in a root attribute carried in with an earlier preset: the writer
+    // escapes each as "&gt;", and the file it writes is past the read limit.
+    const auto original = presets_test::factoryPresetText (presets_test::factoryPreset ("Grindy Pedal"));
+    ASSERT_TRUE (presets_test::writeBytes (userFile ("Warm Lead"), original));
+    editor->rescanPresets();
+    const auto pathsBefore = presetPathsOf (editor->presetEntries);
+
+    processor->getValueTreeState().state.setProperty ("notes", juce::String::repeatedString (">", 300000), nullptr);
+
+    const struct { const char* name; bool overwrites; } table[] = {
+        { "Too Big",   false },
+        { "Warm Lead", true },
     };
 
     for (const auto& row : table)
     {
-        if (row.existingFile)
-            writeInPlace (userFile (row.name), original);
-        else
-            presets_test::writeBytes (userFile (row.name).getChildFile ("keeps the folder.txt"), "x");
-
-        editor->rescanPresets();
-        const auto entriesBefore = editor->presetEntries.size();
-
         changeLiveSettings();
         saveAs (row.name);
 
-        if (row.existingFile)
+        if (row.overwrites)
         {
             ASSERT_EQ (messageTitle(), "Overwrite Preset");
             answer (true);
         }
 
         expectSaveFailedKeepingTheLiveSettings();
-        EXPECT_EQ (editor->presetEntries.size(), entriesBefore);
 
-        if (row.existingFile)
-        {
-            EXPECT_EQ (readBytes (userFile (row.name)), original);
-        }
+        // What the disk holds now is what the list shows after any later scan.
+        editor->rescanPresets();
+        EXPECT_EQ (presetPathsOf (editor->presetEntries), pathsBefore) << row.name;
     }
+
+    EXPECT_EQ (readBytes (userFile ("Warm Lead")), original);
+    EXPECT_FALSE (userFile ("Too Big").exists());
 }
 
-TEST_F (SaveFlowTest, ASaveThatCannotBeReadBackSaysSoAndKeepsTheLiveSettingsAndTheSlot)
+TEST_F (SaveFlowTest, NamesTooLongForAFileNameAreRefusedBeforeAnythingIsWritten)
 {
-    // A root attribute carried in with an earlier preset makes the written file too
-    // large to be read as a preset again.
-    processor->getValueTreeState().state.setProperty (
-        "notes", juce::String::repeatedString ("x", (int) PresetManager::maxPresetFileBytes), nullptr);
+    // Linux allows 255 bytes in a name, and every write goes through
+    // ".<name>_temp<8 hex digits>.kiv": 18 bytes more than the name. A preset another
+    // tool wrote under a name that long stays as it is.
+    const auto original = presets_test::factoryPresetText (presets_test::factoryPreset ("Grindy Pedal"));
+    writeInPlace (userFile (guitars (62)), original);
 
-    changeLiveSettings();
-    saveAs ("Too Big");
-    expectSaveFailedKeepingTheLiveSettings();
+    for (const int count : { 60, 62, 64 })
+    {
+        changeLiveSettings();
+        saveAs (guitars (count));
+
+        ASSERT_NE (messageDialog(), nullptr) << count;
+        EXPECT_EQ (messageTitle(), "Name Too Long") << count;
+        EXPECT_EQ (messageText(), "This name is too long for a file name.\nPlease use a shorter name.") << count;
+        EXPECT_EQ (messageDialog()->confirmButton.getButtonText(), "OK") << count;
+        EXPECT_FALSE (messageDialog()->cancelButton.isVisible()) << count;
+        answer (true);
+        EXPECT_TRUE (editor->dialogHosts.empty()) << count;
+        EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default") << count;
+    }
+
+    EXPECT_EQ (readBytes (userFile (guitars (62))), original);
+    EXPECT_EQ (userDir().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    // The longest name that fits saves and loads back like any other.
+    setRealValue ("zevraDrive", 6.5f);
+    saveAs (guitars (59));
+    EXPECT_TRUE (editor->dialogHosts.empty()) << messageTitle();
+    EXPECT_TRUE (userFile (guitars (59)).existsAsFile());
+    EXPECT_EQ (editor->slotPresetPath[0], "User/" + guitars (59));
+    EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 6.5f);
+}
+
+TEST_F (SaveFlowTest, ANameInTheFormOfATemporaryFileSavesAndStaysListed)
+{
+    // A date is valid hex: "_temp" and eight hex digits, but no leading ".".
+    setRealValue ("zevraDrive", 6.5f);
+    saveAs ("Vocal_temp20240315");
+    EXPECT_TRUE (editor->dialogHosts.empty()) << messageTitle();
+    EXPECT_EQ (editor->slotPresetPath[0], "User/Vocal_temp20240315");
+    EXPECT_FLOAT_EQ (realValue ("zevraDrive"), 6.5f);
+
+    // The next save, long after, clears stale temporary files but keeps this one.
+    ASSERT_TRUE (userFile ("Vocal_temp20240315").setLastModificationTime (
+        juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    saveAs ("Other");
+    EXPECT_TRUE (userFile ("Vocal_temp20240315").existsAsFile());
+
+    const auto paths = presetPathsOf (editor->presetEntries);
+    EXPECT_NE (std::find (paths.begin(), paths.end(), "User/Vocal_temp20240315"), paths.end());
 }
 
 //==============================================================================
@@ -275,13 +339,18 @@ TEST_F (DeleteFlowTest, RefusesEverythingThatIsNotAUserPresetFile)
     ASSERT_TRUE (factoryDir().getChildFile ("Default.kiv").createSymbolicLink (userFile ("Pointer"), true));
     ASSERT_TRUE (outside.createSymbolicLink (userFile ("Escape"), true));
     ASSERT_TRUE (userDir().getChildFile ("Folder.kiv").createDirectory());
+    ASSERT_EQ (::mkfifo (userFile ("Pipe").getFullPathName().toRawUTF8(), 0644), 0);
 
+    // Each refusal gives its own reason.
     const struct { const char* path; const char* message; } table[] = {
-        { "Factory/Default",     "Factory presets cannot be deleted." },
-        { "User/Linked/Default", "Factory presets cannot be deleted." },
-        { "User/Pointer",        "Factory presets cannot be deleted." },
-        { "User/Escape",         "Factory presets cannot be deleted." },
-        { "User/Folder",         "Factory presets cannot be deleted." },
+        { "Factory/Default",     factoryRefusal },
+        { "User/Linked/Default", factoryRefusal },
+        { "User/Pointer",        factoryRefusal },
+        { "User/Escape",         notRegularRefusal },
+        { "User/Folder",         notRegularRefusal },
+        { "User/Pipe",           notRegularRefusal },
+        { "User/Gone",           changedRefusal },
+        { "Gone",                changedRefusal },
         { "",                    "No preset selected. Select a preset to delete." },
     };
 
@@ -302,6 +371,8 @@ TEST_F (DeleteFlowTest, RefusesEverythingThatIsNotAUserPresetFile)
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_TRUE (userFile ("Pointer").isSymbolicLink());
     EXPECT_TRUE (userFile ("Escape").isSymbolicLink());
+    EXPECT_TRUE (userFile ("Folder").isDirectory());
+    EXPECT_TRUE (userFile ("Pipe").exists());
 }
 
 TEST_F (DeleteFlowTest, AFileSwappedForALinkWhileTheQuestionIsOpenIsNotDeleted)
@@ -310,15 +381,77 @@ TEST_F (DeleteFlowTest, AFileSwappedForALinkWhileTheQuestionIsOpenIsNotDeleted)
     editor->confirmDeletePreset();
     ASSERT_EQ (messageTitle(), "Delete Preset");
 
-    // The user folder becomes a link into Factory while the question is open.
+    // The very file moves into Factory and the user folder becomes a link there
+    // while the question is open: the same file, now a factory preset.
     const auto movedUser = presetsDir().getChildFile ("User moved");
+    ASSERT_TRUE (userFile ("Warm Lead").moveFileTo (factoryDir().getChildFile ("Warm Lead.kiv")));
     ASSERT_TRUE (userDir().moveFileTo (movedUser));
-    ASSERT_TRUE (factoryDir().getChildFile ("Warm Lead.kiv").replaceWithText ("<ZEVRAParamsV1/>"));
     ASSERT_TRUE (factoryDir().createSymbolicLink (userDir(), true));
 
     answer (true);
 
-    EXPECT_EQ (messageText(), "Factory presets cannot be deleted.");
+    EXPECT_EQ (messageText(), factoryRefusal);
     EXPECT_TRUE (factoryDir().getChildFile ("Warm Lead.kiv").existsAsFile());
     answer (true);
+}
+
+TEST_F (DeleteFlowTest, TheConfirmedDeleteRemovesTheFileTheQuestionNamed)
+{
+    // The slot holds a loose preset beside the User folder.
+    const auto loose = presetsDir().getChildFile ("Lead.kiv");
+    ASSERT_TRUE (presets_test::writeBytes (loose, presets_test::factoryPresetText (presets_test::factoryPreset ("Grindy Pedal"))));
+    editor->rescanPresets();
+    editor->loadPresetByName ("Lead");
+    ASSERT_EQ (editor->slotPresetPath[0], "Lead");
+
+    editor->confirmDeletePreset();
+    ASSERT_EQ (messageText(), "Are you sure you want to permanently delete\n\"Lead\"?");
+
+    // Meanwhile another instance saves User/Lead.kiv, which a bare name finds first.
+    const auto user = presets_test::factoryPresetText (presets_test::factoryPreset ("Slight Push"));
+    ASSERT_TRUE (presets_test::writeBytes (userFile ("Lead"), user));
+
+    answer (true);
+
+    EXPECT_FALSE (loose.exists());
+    EXPECT_EQ (readBytes (userFile ("Lead")), user);
+    EXPECT_EQ (editor->slotPresetPath[0], "Factory/Default");
+}
+
+TEST_F (DeleteFlowTest, AFileChangedOrRemovedWhileTheQuestionIsOpenIsNotDeleted)
+{
+    const auto file = userFile ("Warm Lead");
+    const auto replacement = presets_test::factoryPresetText (presets_test::factoryPreset ("Spitty Pedal"));
+
+    const struct { const char* change; std::function<void()> apply; } table[] = {
+        { "saved again by another instance", [&] { presets_test::writeBytes (file, replacement); } },
+        { "deleted by another instance",     [&] { file.deleteFile(); } },
+    };
+
+    for (const auto& row : table)
+    {
+        ASSERT_TRUE (presets_test::writeBytes (file, presets_test::factoryPresetText (presets_test::factoryPreset ("Grindy Pedal"))));
+        editor->rescanPresets();
+        editor->loadPresetByName ("User/Warm Lead");
+        ASSERT_EQ (editor->slotPresetPath[0], "User/Warm Lead") << row.change;
+
+        editor->confirmDeletePreset();
+        ASSERT_EQ (messageText(), "Are you sure you want to permanently delete\n\"User/Warm Lead\"?") << row.change;
+        row.apply();
+        const auto existsAfterChange = file.existsAsFile();
+
+        answer (true);
+
+        ASSERT_NE (messageDialog(), nullptr) << row.change;
+        EXPECT_EQ (messageTitle(), "Delete Preset") << row.change;
+        EXPECT_EQ (messageText(), changedRefusal) << row.change;
+        answer (true);
+
+        EXPECT_EQ (file.existsAsFile(), existsAfterChange) << row.change;
+
+        if (existsAfterChange)
+        {
+            EXPECT_EQ (readBytes (file), replacement) << row.change;
+        }
+    }
 }

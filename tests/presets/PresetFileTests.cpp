@@ -1,6 +1,9 @@
 #include "PresetTestSupport.h"
 
+#include "state/PresetFiles.h"
+
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -30,6 +33,14 @@ namespace
         std::vector<juce::String> paths;
         PresetManager::findPresetFiles (presetsFolder, paths);
         std::sort (paths.begin(), paths.end());
+        return paths;
+    }
+
+    std::vector<juce::String> listedUserPaths (const juce::File& presetsFolder)
+    {
+        auto paths = listedPaths (presetsFolder);
+        paths.erase (std::remove_if (paths.begin(), paths.end(), [] (const juce::String& p) { return ! p.startsWith ("User/"); }),
+                     paths.end());
         return paths;
     }
 
@@ -77,6 +88,24 @@ namespace
 
         worker.join();
         return inTime;
+    }
+
+    /** Sets one of the file code's test seams for the fixture's lifetime. */
+    template <typename Function>
+    struct ScopedSeam
+    {
+        ScopedSeam (Function*& seamToSet, Function* function) : seam (seamToSet)   { seam = function; }
+        ~ScopedSeam()                                                               { seam = nullptr; }
+
+        Function*& seam;
+    };
+
+    /** Writes a file whose name is given as raw bytes, which need not be UTF-8. */
+    bool writeRawName (const juce::File& folder, const std::string& rawName, const std::string& bytes)
+    {
+        std::ofstream out (folder.getFullPathName().toStdString() + "/" + rawName, std::ios::binary);
+        out << bytes;
+        return out.good();
     }
 
     /** What happened to the names in one folder, in order, as the kernel reports it. */
@@ -184,6 +213,35 @@ TEST (PresetFileTypes, PipesAndSocketsAreNeitherListedNorOpened)
 
     EXPECT_TRUE (rec.loadedNames.isEmpty());
     EXPECT_FLOAT_EQ (rec.host.value ("zevraDrive"), 5.0f);
+}
+
+TEST (PresetFileTypes, AFileSwappedForAPipeBetweenTheCheckAndTheOpenIsRefusedAtOnce)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.home.getChildFile ("Swapped.kiv");
+    ASSERT_TRUE (writeBytes (file, presetWithDrive ("7.0")));
+
+    // Another program replaces the checked file by a pipe just before the open.
+    const ScopedSeam seam (PresetFiles::beforeOpeningForTesting, +[] (const juce::File& checked)
+    {
+        ::unlink (checked.getFullPathName().toRawUTF8());
+        ::mkfifo (checked.getFullPathName().toRawUTF8(), 0644);
+    });
+
+    juce::MemoryBlock bytes;
+    auto read = true;
+
+    const auto inTime = returnsWithinTimeLimit ([&] { read = PresetFiles::readRegularFile (file, PresetManager::maxPresetFileBytes, bytes); }, [&]
+    {
+        const auto writer = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+    });
+
+    ASSERT_FALSE (PresetFiles::isRegularFile (file)) << "the seam did not swap the file";
+    EXPECT_TRUE (inTime) << "the open waited for a writer";
+    EXPECT_FALSE (read);
+    EXPECT_TRUE (bytes.isEmpty());
 }
 
 //==============================================================================
@@ -304,8 +362,44 @@ TEST (PresetRoots, LinkedUserAndFactoryFoldersHoldPresetsAndLinksOutOfThemStayRe
         EXPECT_EQ (manager.canDeletePresetFile (c.file), c.deletable) << c.file.getFullPathName();
 }
 
+TEST (PresetRoots, AFolderReachedByTwoRoutesIsListedOnceUnderTheRootThatOwnsIt)
+{
+    ScopedTemporaryHome home;
+    RecordingPresetManager rec;
+    auto& manager = rec.manager;
+    manager.writeFactoryPresets (PresetManager::ResourceTable::embedded());
+
+    // A user links Factory into User, the User folder into the presets folder, and
+    // one preset to another.
+    ASSERT_EQ (::symlink ("../Factory", manager.userDir.getChildFile ("Live").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("User", manager.presetsDir.getChildFile ("Mine").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (writeBytes (manager.userDir.getChildFile ("Real.kiv"), presetWithDrive ("3.0")));
+    ASSERT_EQ (::symlink ("Real.kiv", manager.userDir.getChildFile ("Alias.kiv").getFullPathName().toRawUTF8()), 0);
+
+    std::vector<juce::String> expected { "User/Real" };
+
+    for (const auto& preset : factoryPresetTable())
+        expected.push_back ("Factory/" + juce::String (preset.name));
+
+    std::sort (expected.begin(), expected.end());
+
+    using Reorder = void (std::vector<std::filesystem::directory_entry>&);
+    Reorder* const orders[] { nullptr, +[] (std::vector<std::filesystem::directory_entry>& entries)
+                                       { std::reverse (entries.begin(), entries.end()); } };
+
+    for (auto* order : orders)
+    {
+        const ScopedSeam seam (PresetFiles::reorderFolderEntriesForTesting, order);
+        const auto listed = listedPaths (manager.presetsDir);
+        EXPECT_EQ (listed, expected) << (order == nullptr ? "listing order" : "reversed order");
+
+        for (const auto& path : listed)
+            EXPECT_NE (manager.findPresetFile (path), juce::File()) << path;
+    }
+}
+
 //==============================================================================
-TEST (PresetNamesOnDisk, HiddenFilesAndTemporaryFilesOfUnfinishedWritesAreNoPresets)
+TEST (PresetNamesOnDisk, HiddenFilesAndHiddenTemporaryFilesOfUnfinishedWritesAreNoPresets)
 {
     ScopedTemporaryHome home;
     RecordingPresetManager rec;
@@ -313,12 +407,14 @@ TEST (PresetNamesOnDisk, HiddenFilesAndTemporaryFilesOfUnfinishedWritesAreNoPres
 
     const struct { const char* file; const char* path; bool preset; } files[] {
         { "Factory/.Grindy Pedal_temp323b04f3.kiv", "Factory/.Grindy Pedal_temp323b04f3", false },   // a factory install cut off
-        { "User/Warm_temp1a2b3c4d.kiv",             "User/Warm_temp1a2b3c4d",             false },   // an earlier version's save cut off
         { "User/.Warm_tempdeadbeef.kiv",            "User/.Warm_tempdeadbeef",            false },
         { "User/.Secret.kiv",                       "User/.Secret",                       false },
         { "User/.drafts/Idea.kiv",                  "User/.drafts/Idea",                  false },
         // names a user may well choose stay presets
         { "User/Warm.kiv",                          "User/Warm",                          true },
+        // a visible name belongs to the user, even in the temporary files' form
+        { "User/Warm_temp1a2b3c4d.kiv",             "User/Warm_temp1a2b3c4d",             true },
+        { "User/Vocal_temp20240315.kiv",            "User/Vocal_temp20240315",            true },
         { "User/Drum_temp12.kiv",                   "User/Drum_temp12",                   true },
         { "User/Pad_TEMP1A2B3C4D.kiv",              "User/Pad_TEMP1A2B3C4D",              true },
     };
@@ -331,6 +427,65 @@ TEST (PresetNamesOnDisk, HiddenFilesAndTemporaryFilesOfUnfinishedWritesAreNoPres
         EXPECT_EQ (isListed (presets, f.path), f.preset) << f.file;
         EXPECT_EQ (rec.manager.findPresetFile (f.path) != juce::File(), f.preset) << f.file;
     }
+}
+
+TEST (PresetNamesOnDisk, AUsersPresetNamedLikeATemporaryFileIsListedKeptAndSaved)
+{
+    ScopedTemporaryHome home;
+    RecordingPresetManager rec;
+    auto& manager = rec.manager;
+
+    const juce::Time now (2026, 0, 15, 12, 0);
+    manager.currentTime = [now] { return now; };
+
+    // A date is valid hex: "_temp" and eight hex digits, but no leading ".".
+    const auto vocal = manager.userDir.getChildFile ("Vocal_temp20240315.kiv");
+    ASSERT_TRUE (writeBytes (vocal, presetWithDrive ("7.0")));
+    ASSERT_TRUE (vocal.setLastModificationTime (now - juce::RelativeTime::hours (1)));
+
+    // The next save into the folder clears what it takes for stale temporary files.
+    ASSERT_TRUE (manager.savePreset (manager.getUserPresetFile ("Other")));
+    ASSERT_TRUE (vocal.existsAsFile());
+    EXPECT_TRUE (isListed (manager.presetsDir, "User/Vocal_temp20240315"));
+    EXPECT_TRUE (manager.loadPreset (manager.findPresetFile ("User/Vocal_temp20240315")));
+    EXPECT_FLOAT_EQ (rec.host.value ("zevraDrive"), 7.0f);
+
+    rec.host.setValue ("zevraDrive", 2.5f);
+    ASSERT_EQ (manager.getUserPresetFile ("Vocal_temp20240315"), vocal);
+    ASSERT_TRUE (manager.savePreset (vocal));
+    rec.host.setValue ("zevraDrive", 9.0f);
+    EXPECT_TRUE (manager.loadPreset (manager.findPresetFile ("User/Vocal_temp20240315")));
+    EXPECT_FLOAT_EQ (rec.host.value ("zevraDrive"), 2.5f);
+}
+
+TEST (PresetNamesOnDisk, NamesThatAreNotUtf8AreNeitherListedNorLoaded)
+{
+    ScopedTemporaryHome home;
+    RecordingPresetManager rec;
+    auto& manager = rec.manager;
+
+    // Names other tools leave: Latin-1, a code point past U+10FFFF, a surrogate, an
+    // overlong "/", and a Latin-1 folder name.
+    const std::string rawNames[] { "Caf\xe9", "\xf4\x90\x80\x80", "\xed\xa0\x80", "\xc0\xaf" };
+
+    for (const auto& raw : rawNames)
+        ASSERT_TRUE (writeRawName (manager.userDir, raw + ".kiv", presetWithDrive ("9.0"))) << raw;
+
+    ASSERT_EQ (::mkdir ((manager.userDir.getFullPathName().toStdString() + "/Caf\xe9").c_str(), 0755), 0);
+    ASSERT_TRUE (writeRawName (manager.userDir, "Caf\xe9/Inside.kiv", presetWithDrive ("9.0")));
+    ASSERT_TRUE (writeBytes (manager.userDir.getChildFile (juce::CharPointer_UTF8 ("Caf\xc3\xa9.kiv")), presetWithDrive ("3.0")));
+
+    for (const auto& path : listedPaths (manager.presetsDir))
+        EXPECT_TRUE (manager.loadPreset (manager.findPresetFile (path))) << "a row that loads nothing: " << path;
+
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { juce::CharPointer_UTF8 ("User/Caf\xc3\xa9") });
+
+    // However JUCE reads such a name, the path it makes finds no file.
+    for (const auto& raw : rawNames)
+        EXPECT_EQ (manager.findPresetFile ("User/" + juce::String::fromUTF8 (raw.c_str())), juce::File()) << raw;
+
+    EXPECT_EQ (manager.findPresetFile ("User/" + juce::String::fromUTF8 ("Caf\xe9") + "/Inside"), juce::File());
+    EXPECT_FLOAT_EQ (rec.host.value ("zevraDrive"), 3.0f);
 }
 
 //==============================================================================
@@ -414,12 +569,33 @@ TEST (PresetWrites, ASaveCutOffHalfWayLeavesNothingTheListShows)
     EXPECT_EQ (readBytes (manager.getUserPresetFile ("Warm")), existing);
     EXPECT_FALSE (manager.getUserPresetFile ("Brand New").exists());
 
-    std::vector<juce::String> userPaths;
-    for (const auto& path : listedPaths (manager.presetsDir))
-        if (path.startsWith ("User/"))
-            userPaths.push_back (path);
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { "User/Warm" });
+}
 
-    EXPECT_EQ (userPaths, std::vector<juce::String> { "User/Warm" });
+TEST (PresetWrites, AWriteThatWouldNotReadBackReplacesNothing)
+{
+    ScopedTemporaryHome home;
+    RecordingPresetManager rec;
+    auto& manager = rec.manager;
+
+    const auto existing = presetWithDrive ("2.0");
+    ASSERT_TRUE (writeBytes (manager.getUserPresetFile ("Warm"), existing));
+
+    // 300,000 ">" read in as 300 KB; the writer escapes each as "&gt;", so the file it
+    // writes is past the read limit.
+    rec.host.apvts.state.setProperty ("notes", juce::String::repeatedString (">", 300000), nullptr);
+
+    for (const char* name : { "Warm", "Brand New" })
+        EXPECT_FALSE (manager.savePreset (manager.getUserPresetFile (name))) << name;
+
+    EXPECT_EQ (readBytes (manager.getUserPresetFile ("Warm")), existing);
+
+    // No temporary file stays behind, and the list gains nothing.
+    const auto left = manager.userDir.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_EQ (left[0], manager.getUserPresetFile ("Warm"));
+
+    EXPECT_EQ (listedUserPaths (manager.presetsDir), std::vector<juce::String> { "User/Warm" });
 }
 
 //==============================================================================
@@ -434,7 +610,7 @@ TEST (PresetWrites, StaleTemporaryFilesAreClearedByTheNextWriteAndFreshOnesAreLe
 
     const struct { const char* name; int ageSeconds; bool removed; } files[] {
         { ".Grindy Pedal_temp323b04f3.kiv", 601,  true },    // older than ten minutes
-        { "Warm_temp1a2b3c4d.kiv",          3600, true },    // an earlier version's visible kind
+        { "Warm_temp1a2b3c4d.kiv",          3600, false },   // visible: the user's, whatever its name
         { ".Warm_temp0badf00d.kiv",         600,  false },   // may still be being written
         { ".Warm_temp00c0ffee.kiv",         -60,  false },   // from a clock ahead of ours
         { ".notes.kiv",                     3600, false },   // not the plug-in's own

@@ -413,6 +413,26 @@ TEST_F (PresetManagerTest, UserPresetFilesNeedACleanName)
     }
 }
 
+TEST_F (PresetManagerTest, UserPresetNamesLeaveRoomForTheirTemporaryFileName)
+{
+    // Four bytes each in UTF-8. Linux allows 255 bytes in a name, and every write goes
+    // through ".<name>_temp<8 hex digits>.kiv", 18 bytes more than the name.
+    const auto guitars = [] (int count)
+    {
+        return juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x1F3B8), count);
+    };
+
+    const auto longest = guitars (59);   // 236 + 18 = 254 bytes
+    ASSERT_EQ (longest.getNumBytesAsUTF8(), 236u);
+    const auto file = manager.getUserPresetFile (longest);
+    ASSERT_EQ (file, presetFile ("User/" + longest + ".kiv"));
+    EXPECT_TRUE (manager.savePreset (file));
+    EXPECT_EQ (manager.findPresetFile ("User/" + longest), file);
+
+    for (const int count : { 60, 62, 64 })
+        EXPECT_EQ (manager.getUserPresetFile (guitars (count)), juce::File()) << count << " characters";
+}
+
 TEST (PresetManagerSymlinkedConfig, PresetsStillResolveWhenTheConfigFolderIsALink)
 {
     // Dotfile managers often make ~/.config a link; only links out of the presets
