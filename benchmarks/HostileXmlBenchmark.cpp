@@ -43,3 +43,50 @@ namespace
 }
 
 BENCHMARK (BM_RefuseHostileXml)->Apply (everyHostileText)->Unit (benchmark::kMicrosecond);
+
+// Cost of reading the most references a text may hold, every one as far into its value
+// as allowed: four values of kMaxReferenceOffset bytes of "&quot;", as four preset
+// paths of quotes would be written. The untrusted reader builds the tree in time linear
+// in the text; juce::XmlDocument, measured beside it, copies a value at each reference.
+namespace
+{
+    const juce::String& mostReferencesAllowed()
+    {
+        static const auto text = []
+        {
+            constexpr int perValue = SafeXml::kMaxAttributeReferences / StateConstants::presetPathsPerChunk;
+            juce::String document ("<R>");
+
+            for (int i = 0; i < StateConstants::presetPathsPerChunk; ++i)
+                document << "<S path=\"" << juce::String::repeatedString ("&quot;", perValue) << "\"/>";
+
+            return document + "</R>";
+        }();
+
+        return text;
+    }
+
+    void BM_ReadMostReferencesAllowed (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            auto parsed = SafeXml::parseUntrustedXml (mostReferencesAllowed());
+            benchmark::DoNotOptimize (parsed);
+
+            if (parsed == nullptr)
+                state.SkipWithError ("the text was refused");
+        }
+    }
+
+    void BM_ReadMostReferencesAllowedWithJuceXmlDocument (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            auto parsed = juce::XmlDocument (mostReferencesAllowed()).getDocumentElement();
+            benchmark::DoNotOptimize (parsed);
+        }
+    }
+}
+
+BENCHMARK (BM_ReadMostReferencesAllowed)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ReadMostReferencesAllowedWithJuceXmlDocument)->Unit (benchmark::kMicrosecond);

@@ -8,9 +8,10 @@
 #           (Debug, build/asan; no host test, tools or benchmarks)
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
 #           under ThreadSanitizer (build/tsan)
-#   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs and preset-file
-#           text, 60 s each from the seed corpus (build/fuzz; ZEVRA_FUZZ_SECONDS
-#           changes the time); their scratch folders are removed when it ends
+#   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs, preset-file
+#           text and the XML reader, 60 s each from the seed corpus (build/fuzz;
+#           ZEVRA_FUZZ_SECONDS changes the time); their scratch folders are removed
+#           when it ends
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh asan       only the named stage(s)
@@ -100,7 +101,8 @@ stage_tsan() {
 
 # The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
 # corpus: the host chunk, the slot blobs and preset-file text (seeded also with the
-# factory presets). A crash, leak, out-of-memory, sanitizer report or an input that
+# factory presets), and the XML reader, whose tree must equal juce::XmlDocument's for
+# every text it accepts (seeded with the preset texts, guided by tests/fuzz/xml.dict). A crash, leak, out-of-memory, sanitizer report or an input that
 # runs longer than the per-input limit fails the stage at once, with the input saved
 # as build/fuzz/<fuzzer>-<kind>-<hash>.
 #
@@ -115,14 +117,20 @@ stage_fuzz() {
         trap 'rm -rf "$scratch"' EXIT
         trap 'exit 130' INT TERM HUP
         export TMPDIR=$scratch
-        for name in set_state blob_apply preset_load; do
+        for name in set_state blob_apply preset_load xml_reader; do
             seeds=("tests/fuzz/corpus/$name")
             [ "$name" = preset_load ] && seeds+=(source/resources/presets)
+            options=()
+            if [ "$name" = xml_reader ]; then
+                seeds=(tests/fuzz/corpus/preset_load source/resources/presets)
+                options=(-dict=tests/fuzz/xml.dict)
+            fi
             mkdir -p "build/fuzz/corpus/$name"
             if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
                 "build/fuzz/tests/fuzz/zevra_fuzz_$name" -max_total_time="${ZEVRA_FUZZ_SECONDS:-60}" \
                 -timeout="${ZEVRA_FUZZ_INPUT_SECONDS:-5}" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 \
-                -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" "${seeds[@]}"; then
+                -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "${options[@]}" \
+                "build/fuzz/corpus/$name" "${seeds[@]}"; then
                 echo "fuzz: zevra_fuzz_$name failed; its input is saved as build/fuzz/$name-*" >&2
                 exit 1
             fi

@@ -1,4 +1,5 @@
 #include "state/PresetFiles.h"
+#include "state/SafeXml.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -177,46 +178,6 @@ bool PresetFiles::fileNamesFit (const juce::String& presetName)
         && (int) temporaryName.getNumBytesAsUTF8() <= maxFileNameBytes;
 }
 
-bool PresetFiles::isValidUtf8 (const char* bytes, size_t numBytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
-    const auto* end = p + numBytes;
-
-    while (p < end)
-    {
-        const auto lead = *p++;
-
-        if (lead < 0x80)
-            continue;
-
-        int continuationBytes = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
-
-        if ((lead & 0xe0) == 0xc0)       { continuationBytes = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0)  { continuationBytes = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0)  { continuationBytes = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                             return false;
-
-        if (end - p < continuationBytes)
-            return false;
-
-        for (int i = 0; i < continuationBytes; ++i)
-        {
-            const auto next = *p++;
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-    }
-
-    return true;
-}
-
 juce::String PresetFiles::presetPathFromRelativePath (const juce::String& relativePath)
 {
     const auto path = relativePath.replaceCharacter ('\\', '/');
@@ -329,7 +290,7 @@ void PresetFiles::findPresetPaths (const juce::File& presetsFolder, std::vector<
                 const auto fileName = entry.path().filename();
                 const auto& rawName = fileName.native();
 
-                if (! isValidUtf8 (rawName.data(), rawName.size()))
+                if (! SafeXml::isValidUtf8 (rawName.data(), rawName.size()))
                     continue;
 
                 const auto name = juce::String::fromUTF8 (rawName.data(), (int) rawName.size());
@@ -495,7 +456,7 @@ void PresetFiles::removeStaleTemporaryFiles (const juce::File& folder, juce::Tim
         const auto& rawName = fileName.native();
         const auto file = juce::File (toString (it->path()));
 
-        if (! isValidUtf8 (rawName.data(), rawName.size()) || ! isTemporaryFileName (file.getFileName()))
+        if (! SafeXml::isValidUtf8 (rawName.data(), rawName.size()) || ! isTemporaryFileName (file.getFileName()))
             continue;
 
         // Only the plug-in's own kind of file, and only one no write has touched for a

@@ -48,11 +48,6 @@ namespace PresetFiles
         stay within maxFileNameBytes. */
     bool fileNamesFit (const juce::String& presetName);
 
-    /** True for valid UTF-8 of real code points: no stray or missing continuation
-        bytes, overlong forms, surrogates or values past U+10FFFF. A file name that
-        fails this has no preset path that would name it again. */
-    bool isValidUtf8 (const char* bytes, size_t numBytes);
-
     /** A file's path relative to the presets folder as a preset path: "/" separated
         and cut before the last ".kiv" ("User/Lead.kiv" for User/Lead.kiv.kiv). */
     juce::String presetPathFromRelativePath (const juce::String& relativePath);

@@ -109,7 +109,7 @@ juce::File PresetManager::resolvePresetFile (const juce::String& presetPath) con
     // JUCE's own path handling does not expect them.
     const auto* rawPath = presetPath.toRawUTF8();
 
-    if (! PresetFiles::isValidUtf8 (rawPath, std::strlen (rawPath)))
+    if (! SafeXml::isValidUtf8 (rawPath, std::strlen (rawPath)))
         return {};
 
     // The extension is always added, never taken off: "User/Lead.kiv" is the row the

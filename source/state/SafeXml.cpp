@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -296,6 +297,276 @@ namespace
 
         JUCE_DECLARE_NON_COPYABLE (PlainDocumentReader)
     };
+
+    /** Builds the element tree of a text that PlainDocumentReader has accepted, as
+        juce::XmlDocument builds it, in time linear in the length of the text.
+        XmlDocument grows an attribute value by reallocating it at every reference,
+        which costs the number of references times the length of the value; here every
+        value and text is gathered in one growing buffer, and children are collected
+        and linked once their parent ends, since adding a child walks the siblings.
+
+        What XmlDocument does with such a text, and so what this does: the header and
+        comments are skipped; attribute values keep their characters as written, with
+        references decoded; between elements, text is kept when it holds a character
+        other than white space (comments inside it are removed, CR LF and lone CR
+        become LF, references are decoded and count as white space when the character
+        they name is ASCII white space); a CDATA section is always kept as it is. The
+        text has been checked, so the structure is not checked again here. */
+    class PlainDocumentBuilder
+    {
+    public:
+        explicit PlainDocumentBuilder (const juce::String& textToRead) noexcept
+            : p (textToRead.getCharPointer())
+        {
+        }
+
+        std::unique_ptr<juce::XmlElement> build()
+        {
+            p.incrementToEndOfWhitespace();
+
+            if (startsWith (p, "<?xml"))
+            {
+                skip (5);
+                skipPast ("?>");
+            }
+
+            skipWhiteSpaceAndComments();
+            return readElement();
+        }
+
+    private:
+        using CharPointer = juce::String::CharPointerType;
+
+        CharPointer p;
+        juce::MemoryOutputStream buffer;
+
+        static bool startsWith (CharPointer text, const char* prefix) noexcept
+        {
+            return std::strncmp (text.getAddress(), prefix, std::strlen (prefix)) == 0;
+        }
+
+        /** Moves on by that many characters, never past the end of the text: the
+            text has been checked, but a slip here must not read beyond it. */
+        void skip (int numCharacters) noexcept
+        {
+            while (--numCharacters >= 0 && *p != 0)
+                ++p;
+        }
+
+        void skipPast (const char* closer) noexcept
+        {
+            const auto index = p.indexOf (juce::CharPointer_ASCII (closer));
+
+            if (index < 0)
+                p = p.findTerminatingNull();
+            else
+                skip (index + (int) std::strlen (closer));
+        }
+
+        void skipWhiteSpaceAndComments() noexcept
+        {
+            for (;;)
+            {
+                p.incrementToEndOfWhitespace();
+
+                if (! startsWith (p, "<!--"))
+                    return;
+
+                skip (4);
+                skipPast ("-->");
+            }
+        }
+
+        CharPointer endOfName() const noexcept
+        {
+            auto end = p;
+
+            while (*end < 0x80 && isNameChar ((char) *end))
+                ++end;
+
+            return end;
+        }
+
+        /** Reads a reference at p into the buffer and returns the character it names. */
+        juce::juce_wchar readReference()
+        {
+            skip (1);
+
+            static constexpr struct { const char* name; char character; } named[]
+                { { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' } };
+
+            for (const auto& entity : named)
+            {
+                if (startsWith (p, entity.name))
+                {
+                    skip ((int) std::strlen (entity.name));
+                    buffer.appendUTF8Char ((juce::juce_wchar) entity.character);
+                    return (juce::juce_wchar) entity.character;
+                }
+            }
+
+            skip (1); // '#'
+            const auto hex = *p == 'x';
+
+            if (hex)
+                skip (1);
+
+            juce::uint32 value = 0;
+
+            for (; *p != ';' && *p != 0; ++p)
+                value = value * (hex ? 16u : 10u) + (juce::uint32) juce::CharacterFunctions::getHexDigitValue (*p);
+
+            skip (1);
+            buffer.appendUTF8Char ((juce::juce_wchar) value);
+            return (juce::juce_wchar) value;
+        }
+
+        juce::String takeBuffer()
+        {
+            auto text = buffer.toUTF8();
+            buffer.reset();
+            return text;
+        }
+
+        /** The element whose start tag begins at p, with everything inside it. */
+        std::unique_ptr<juce::XmlElement> readElement()
+        {
+            skip (1);
+            const auto nameEnd = endOfName();
+            auto element = std::make_unique<juce::XmlElement> (p, nameEnd);
+            p = nameEnd;
+
+            for (;;)
+            {
+                p.incrementToEndOfWhitespace();
+
+                if (*p == '/' || *p == 0)
+                {
+                    skip (2);
+                    return element;
+                }
+
+                if (*p == '>')
+                {
+                    skip (1);
+                    readChildren (*element);
+                    return element;
+                }
+
+                const auto attributeEnd = endOfName();
+                const juce::Identifier name (juce::String (p, attributeEnd));
+                p = attributeEnd;
+                p.incrementToEndOfWhitespace();
+                skip (1); // '='
+                p.incrementToEndOfWhitespace();
+
+                const auto quote = *p;
+                skip (1);
+
+                for (auto start = p;; start = p)
+                {
+                    while (*p != quote && *p != '&' && *p != 0)
+                        ++p;
+
+                    buffer.write (start.getAddress(), (size_t) (p.getAddress() - start.getAddress()));
+
+                    if (*p != '&')
+                        break;
+
+                    readReference();
+                }
+
+                skip (1);
+                element->setAttribute (name, takeBuffer());
+            }
+        }
+
+        void readChildren (juce::XmlElement& parent)
+        {
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+
+            for (;;)
+            {
+                const auto beforeSpace = p;
+                skipWhiteSpaceAndComments();
+
+                if (startsWith (p, "</") || *p == 0)
+                {
+                    skipPast (">");
+                    break;
+                }
+
+                if (startsWith (p, "<![CDATA["))
+                {
+                    skip (9);
+                    const auto start = p;
+                    skipPast ("]]>");
+                    children.push_back (std::unique_ptr<juce::XmlElement> (
+                        juce::XmlElement::createTextElement (juce::String (start, juce::jmax (start, p - 3)))));
+                }
+                else if (*p == '<')
+                {
+                    children.push_back (readElement());
+                }
+                else
+                {
+                    p = beforeSpace;
+
+                    if (readText())
+                        children.push_back (std::unique_ptr<juce::XmlElement> (
+                            juce::XmlElement::createTextElement (takeBuffer())));
+                    else
+                        buffer.reset();
+                }
+            }
+
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                parent.prependChildElement (child->release());
+        }
+
+        /** Reads text up to the next tag into the buffer; true when it holds
+            anything other than white space. */
+        bool readText()
+        {
+            bool holdsContent = false;
+
+            for (;;)
+            {
+                if (startsWith (p, "<!--"))
+                {
+                    skip (4);
+                    skipPast ("-->");
+                    continue;
+                }
+
+                if (*p == '<' || *p == 0)
+                    return holdsContent;
+
+                if (*p == '&')
+                {
+                    const auto named = readReference();
+                    holdsContent = holdsContent || ! juce::CharacterFunctions::isWhitespace ((char) named)
+                                                || named > 0x7f;
+                    continue;
+                }
+
+                auto c = p.getAndAdvance();
+
+                if (c == '\r')
+                {
+                    if (*p == '\n')
+                        continue;
+
+                    c = '\n';
+                }
+
+                buffer.appendUTF8Char (c);
+                holdsContent = holdsContent || ! juce::CharacterFunctions::isWhitespace (c);
+            }
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (PlainDocumentBuilder)
+    };
 }
 
 namespace SafeXml
@@ -308,8 +579,42 @@ bool isPlainDocument (const juce::String& text)
 
 bool isValidUtf8 (const char* data, size_t numBytes)
 {
-    return numBytes <= (size_t) std::numeric_limits<int>::max()
-        && juce::CharPointer_UTF8::isValidString (data, (int) numBytes);
+    const auto* p = reinterpret_cast<const unsigned char*> (data);
+    const auto* end = p + numBytes;
+
+    while (p < end && *p != 0)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int continuationBytes = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)       { continuationBytes = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0)  { continuationBytes = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0)  { continuationBytes = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                             return false;
+
+        if (end - p < continuationBytes)
+            return false;
+
+        for (int i = 0; i < continuationBytes; ++i)
+        {
+            const auto next = *p++;
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
@@ -326,8 +631,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 
     try
     {
-        juce::XmlDocument document (text);
-        return document.getDocumentElement();
+        return PlainDocumentBuilder (text).build();
     }
     catch (...)
     {

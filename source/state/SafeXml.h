@@ -30,7 +30,9 @@
 
     So the text is first checked in one linear pass to be a plain document: the
     subset of XML the writers here produce (see isPlainDocument). Everything else
-    gives an empty result; nothing here throws.
+    gives an empty result; nothing here throws. A plain document is then built into
+    the tree juce::XmlDocument would build from it, by a reader of its own that takes
+    time linear in the length of the text whatever references it holds.
 */
 namespace SafeXml
 {
@@ -73,11 +75,15 @@ namespace SafeXml
         kMaxAttributesPerElement, kMaxReferenceOffset or kMaxAttributeReferences. */
     bool isPlainDocument (const juce::String& text);
 
-    /** True when the bytes are well-formed UTF-8 (reading stops at a zero byte). */
+    /** True for valid UTF-8 of real code points (reading stops at a zero byte): no
+        stray or missing continuation bytes, overlong forms, surrogates or values past
+        U+10FFFF. JUCE's own check lets overlong forms through, and its decoder reads
+        them as the ASCII characters they spell: "\xc0\xbc" as '<', "\xc0\x80" as the
+        end of the text, so a text checked byte by byte could be read differently. */
     bool isValidUtf8 (const char* data, size_t numBytes);
 
-    /** Parses untrusted text to an element tree; null when the text is not valid
-        UTF-8, not a plain document or not well-formed XML. */
+    /** Parses untrusted text to the element tree juce::XmlDocument would build;
+        null when the text is not valid UTF-8 or not a plain document. */
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
     /** Safe replacement for AudioProcessor::getXmlFromBinary: reads the magic,

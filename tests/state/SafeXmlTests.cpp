@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "state/SafeXml.h"
+#include "common/XmlTreeText.h"
 
 #include <cstring>
 #include <limits>
@@ -127,6 +128,168 @@ TEST (SafeXml, PlainDocumentsAreTheSubsetTheWritersProduce)
     }
 }
 
+namespace
+{
+    /** What juce::XmlDocument builds from a text it can be trusted with. */
+    juce::String describeAsJuceReadsIt (const juce::String& text)
+    {
+        return zevra_test::describeXmlTree (juce::XmlDocument (text).getDocumentElement());
+    }
+
+    juce::String describeAsReadUntrusted (const juce::String& text)
+    {
+        return zevra_test::describeXmlTree (SafeXml::parseUntrustedXml (text));
+    }
+
+    /** A random plain document: nested elements with attributes in either quote,
+        text, references, comments, CDATA, white space of every kind and characters
+        from one to four bytes. */
+    class RandomPlainDocument
+    {
+    public:
+        explicit RandomPlainDocument (juce::Random& r) : random (r) {}
+
+        juce::String make()
+        {
+            juce::String text;
+
+            if (random.nextBool())
+                text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << space();
+
+            text << comment() << space();
+            element (text, 0);
+            return text << space() << comment();
+        }
+
+    private:
+        juce::Random& random;
+
+        juce::String pick (std::initializer_list<const char*> choices)
+        {
+            const auto index = random.nextInt ((int) choices.size());
+            return juce::String::fromUTF8 (*(choices.begin() + index));
+        }
+
+        juce::String space()
+        {
+            juce::String text;
+
+            for (int i = random.nextInt (3); --i >= 0;)
+                text << pick ({ " ", "\t", "\n", "\r\n", "\r" });
+
+            return text;
+        }
+
+        juce::String comment()
+        {
+            return random.nextInt (4) == 0 ? pick ({ "<!---->", "<!-- a -->", "<!--\r\n-->" }) : juce::String();
+        }
+
+        juce::String character (bool inAttribute)
+        {
+            switch (random.nextInt (4))
+            {
+                case 0:  return pick ({ "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#9;", "&#10;", "&#13;", "&#32;",
+                                        "&#160;", "&#xA0;", "&#12288;", "&#265;", "&#233;", "&#x1F600;", "&#xD800;", "&#1114111;" });
+                case 1:  return pick ({ " ", "\t", "\n", "\r", "\r\n", "\v", "\f" });
+                case 2:  return pick ({ "\xc2\xa0", "\xe3\x80\x80", "\xc3\xa9", "\xf0\x9f\x98\x80", "\xe2\x80\xa8" });
+                default: return inAttribute ? pick ({ "a", "Z", "0", ">", "/", "'", "]]>" }) : pick ({ "a", "Z", "0", ">", "/", "'", "\"", "=" });
+            }
+        }
+
+        juce::String characters (bool inAttribute, int most)
+        {
+            juce::String text;
+
+            for (int i = random.nextInt (most + 1); --i >= 0;)
+                text << character (inAttribute);
+
+            return text;
+        }
+
+        void element (juce::String& text, int depth)
+        {
+            const auto name = pick ({ "R", "PARAM", "a-b", "x.y", "n:s", "_1" });
+            text << "<" << name;
+
+            for (int i = random.nextInt (4); --i >= 0;)
+            {
+                const auto quote = random.nextBool() ? juce::String ("\"") : juce::String ("'");
+                text << (random.nextBool() ? " " : "\r\n  ") << "a" << i << space() << "=" << space()
+                     << quote << characters (true, 6).replace (quote, quote == "\"" ? "&quot;" : "&apos;") << quote;
+            }
+
+            text << space();
+
+            if (depth == 4 || random.nextInt (4) == 0)
+            {
+                text << "/>";
+                return;
+            }
+
+            text << ">";
+
+            for (int i = random.nextInt (5); --i >= 0;)
+            {
+                switch (random.nextInt (4))
+                {
+                    case 0:  element (text, depth + 1); break;
+                    case 1:  text << "<![CDATA[" << pick ({ "", " ", "<a>&amp;", "\r\n" }) << "]]>"; break;
+                    case 2:  text << comment(); break;
+                    default: text << characters (false, 5).replace ("<", "&lt;"); break;
+                }
+            }
+
+            text << "</" << name << space() << ">";
+        }
+    };
+}
+
+TEST (SafeXml, BuildsTheTreeJuceBuildsFromEveryPlainDocument)
+{
+    // The untrusted reader builds the tree itself, in linear time; for every text it
+    // accepts, the tree must be the one juce::XmlDocument builds.
+    const char* table[] = {
+        "<R/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<R a=\"1\"\r\n   b='2' >\r\n  <P id=\"x\" value=\"0.0\"/>\r\n</R  >\r\n",
+        "<R v=\"&amp;&lt;&gt;&quot;&apos;&#1;&#233;&#x10FFFF;&#xD800;'>\">a&amp;&#10;b</R>",
+        "<R a=\"line\r\nnext\rthird\n\tend\"/>",
+        "<!-- c --><R><!-- d -->t<![CDATA[<&]]></R >  <!-- e -->",
+        "<R>  a\r\n b\rc  <S/>  \r\n  <T/>tail</R>",
+        "<R>  <!--x-->  <S/>  </R>",
+        "<R> x<!--y-->z </R>",
+        "<R>&#32;&#9;<S/>&#10;</R>",
+        "<R>&#160;</R>",
+        "<R>&#12288;</R>",
+        "<R>&#265;</R>",
+        "<R>\xe3\x80\x80</R>",
+        "<R>\xc2\xa0</R>",
+        "<R>\v\f</R>",
+        "<R><![CDATA[]]><![CDATA[ ]]><![CDATA[\r\n]]></R>",
+        "<R>\xf0\x9f\x98\x80 &#x1F600;</R>",
+        "<R a = 'x\"y' b\t=\t\"\"/>",
+    };
+
+    for (const auto* text : table)
+    {
+        const auto document = juce::String::fromUTF8 (text);
+        ASSERT_TRUE (SafeXml::isPlainDocument (document)) << text;
+        EXPECT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document)) << text;
+    }
+
+    constexpr juce::int64 seed = 20261213;
+    juce::Random random (seed);
+    RandomPlainDocument generator (random);
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto document = generator.make();
+        ASSERT_TRUE (SafeXml::isPlainDocument (document)) << "seed " << seed << ", document " << i << ": " << document;
+        ASSERT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document))
+            << "seed " << seed << ", document " << i << ": " << document;
+    }
+}
+
 TEST (SafeXml, NamesAttributesValuesAndReferencesAreLimited)
 {
     const auto withAttributes = [] (int count)
@@ -244,18 +407,26 @@ TEST (SafeXml, MemoryBlockTextDecoderChecksTheSizePrefix)
 
 TEST (SafeXml, RefusesMalformedUtf8)
 {
-    // A four-byte lead at the end of the text made the XML parser read past it.
+    // A four-byte lead at the end of the text made the XML parser read past it. JUCE
+    // decodes overlong forms as the ASCII they spell: an end of text, a quote or a '<'
+    // that a check of the bytes never saw.
     const char truncated[] = "<ZEVRAParamsV1><PARAM id=\"zevraD\xf1\xf1\xf1";
     const char overlong[] = "<a>\xc0\x80</a>";
-    const char fine[] = "<a b=\"\xc3\xa9\"/>";
+    const char overlongQuote[] = "<a b=\"\xc0\xa2 c=\"\"/>";
+    const char overlongTag[] = "<a>\xe0\x80\xbc" "b/></a>";
+    const char surrogate[] = "<a b=\"\xed\xa0\x80\"/>";
+    const char pastTheLastCodePoint[] = "<a b=\"\xf4\x90\x80\x80\"/>";
+    const char fine[] = "<a b=\"\xc3\xa9\xf0\x9f\x98\x80\"/>";
 
     EXPECT_FALSE (SafeXml::isValidUtf8 (truncated, sizeof (truncated) - 1));
     EXPECT_TRUE (SafeXml::isValidUtf8 (fine, sizeof (fine) - 1));
     EXPECT_EQ (SafeXml::parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (truncated))), nullptr);
     EXPECT_NE (SafeXml::parseUntrustedXml (juce::String (juce::CharPointer_UTF8 (fine))), nullptr);
 
-    for (const auto* text : { truncated, overlong })
+    for (const auto* text : { truncated, overlong, overlongQuote, overlongTag, surrogate, pastTheLastCodePoint })
     {
+        EXPECT_FALSE (SafeXml::isValidUtf8 (text, std::strlen (text))) << text;
+
         juce::MemoryOutputStream out;
         out.writeInt ((int) SafeXml::kBinaryXmlMagic);
         out.writeInt ((int) std::strlen (text));
