@@ -1,5 +1,6 @@
 #include "state/SafeXml.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -582,8 +583,22 @@ bool isValidUtf8 (const char* data, size_t numBytes)
     const auto* p = reinterpret_cast<const unsigned char*> (data);
     const auto* end = p + numBytes;
 
-    while (p < end && *p != 0)
+    while (p < end)
     {
+        // Most of any text is ASCII: eight bytes at a time while every one of them is
+        // from 1 to 0x7f (a zero byte, or one with its high bit set, stops the run).
+        for (constexpr std::uint64_t ones = 0x0101010101010101ull, highBits = ones << 7; end - p >= 8; p += 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, p, sizeof (word));
+
+            if (((word | (word - ones)) & highBits) != 0)
+                break;
+        }
+
+        if (p == end || *p == 0)
+            break;
+
         const auto lead = *p++;
 
         if (lead < 0x80)

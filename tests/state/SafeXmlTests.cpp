@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -432,5 +433,27 @@ TEST (SafeXml, RefusesMalformedUtf8)
         out.writeInt ((int) std::strlen (text));
         out.write (text, std::strlen (text));
         EXPECT_EQ (SafeXml::getXmlFromBinary (out.getData(), out.getDataSize()), nullptr) << text;
+    }
+}
+
+TEST (SafeXml, Utf8CheckFindsAFaultAtEveryPositionAndStopsAtAZeroByte)
+{
+    // ASCII is checked eight bytes at a time: a fault or a zero byte is found wherever
+    // it falls within or after such a run.
+    for (int offset = 0; offset <= 17; ++offset)
+    {
+        const std::string before ((size_t) offset, 'a'), after (9, 'b');
+
+        for (const std::string fault : { "\x80", "\xc0\x80", "\xc3", "\xed\xa0\x80", "\xff" })
+        {
+            const auto text = before + fault + after;
+            EXPECT_FALSE (SafeXml::isValidUtf8 (text.data(), text.size())) << "offset " << offset;
+
+            const auto stopped = before + std::string (1, '\0') + fault + after;
+            EXPECT_TRUE (SafeXml::isValidUtf8 (stopped.data(), stopped.size())) << "offset " << offset;
+        }
+
+        const auto fine = before + "\xc3\xa9\xe3\x81\x82\xf0\x9f\x98\x80" + after;
+        EXPECT_TRUE (SafeXml::isValidUtf8 (fine.data(), fine.size())) << "offset " << offset;
     }
 }
