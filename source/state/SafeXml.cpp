@@ -24,6 +24,16 @@ namespace
         return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
     }
 
+    /** The named references XML defines, each with the character it stands for. */
+    struct NamedReference
+    {
+        const char* nameAndSemicolon;
+        char character;
+    };
+
+    constexpr NamedReference namedReferences[] { { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' },
+                                                 { "quot;", '"' }, { "apos;", '\'' } };
+
     /** The characters a numeric reference may name: juce::String cannot hold U+0000,
         and JUCE's UTF-8 writer has no form for anything past U+10FFFF. */
     bool isReferableCharacter (juce::uint32 c) noexcept
@@ -252,11 +262,11 @@ namespace
         {
             ++p;
 
-            for (auto* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            for (const auto& entity : namedReferences)
             {
-                if (startsWith (p, entity))
+                if (startsWith (p, entity.nameAndSemicolon))
                 {
-                    p += std::strlen (entity);
+                    p += std::strlen (entity.nameAndSemicolon);
                     return true;
                 }
             }
@@ -325,7 +335,7 @@ namespace
         {
             p.incrementToEndOfWhitespace();
 
-            if (startsWith (p, "<?xml"))
+            if (startsWith (p.getAddress(), "<?xml"))
             {
                 skip (5);
                 skipPast ("?>");
@@ -340,11 +350,6 @@ namespace
 
         CharPointer p;
         juce::MemoryOutputStream buffer;
-
-        static bool startsWith (CharPointer text, const char* prefix) noexcept
-        {
-            return std::strncmp (text.getAddress(), prefix, std::strlen (prefix)) == 0;
-        }
 
         /** Moves on by that many characters, never past the end of the text: the
             text has been checked, but a slip here must not read beyond it. */
@@ -370,7 +375,7 @@ namespace
             {
                 p.incrementToEndOfWhitespace();
 
-                if (! startsWith (p, "<!--"))
+                if (! startsWith (p.getAddress(), "<!--"))
                     return;
 
                 skip (4);
@@ -393,14 +398,11 @@ namespace
         {
             skip (1);
 
-            static constexpr struct { const char* name; char character; } named[]
-                { { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' } };
-
-            for (const auto& entity : named)
+            for (const auto& entity : namedReferences)
             {
-                if (startsWith (p, entity.name))
+                if (startsWith (p.getAddress(), entity.nameAndSemicolon))
                 {
-                    skip ((int) std::strlen (entity.name));
+                    skip ((int) std::strlen (entity.nameAndSemicolon));
                     buffer.appendUTF8Char ((juce::juce_wchar) entity.character);
                     return (juce::juce_wchar) entity.character;
                 }
@@ -491,13 +493,13 @@ namespace
                 const auto beforeSpace = p;
                 skipWhiteSpaceAndComments();
 
-                if (startsWith (p, "</") || *p == 0)
+                if (startsWith (p.getAddress(), "</") || *p == 0)
                 {
                     skipPast (">");
                     break;
                 }
 
-                if (startsWith (p, "<![CDATA["))
+                if (startsWith (p.getAddress(), "<![CDATA["))
                 {
                     skip (9);
                     const auto start = p;
@@ -533,7 +535,7 @@ namespace
 
             for (;;)
             {
-                if (startsWith (p, "<!--"))
+                if (startsWith (p.getAddress(), "<!--"))
                 {
                     skip (4);
                     skipPast ("-->");
