@@ -2,6 +2,7 @@
 # Installs everything ZEVRA needs to build and test on Debian 12: the JUCE
 # package with its build dependencies, the test and benchmark libraries, the
 # virtual display for GUI tests, and the fonts from npm (pinned in package.json).
+# Packages named as arguments are installed too (a test stage's own tools).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xauth openbox x11-utils
     fonts-dejavu-core fonts-droid-fallback   # Greek and CJK for preset names the embedded font lacks
+    "$@"
 )
 
 missing=()

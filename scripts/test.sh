@@ -8,6 +8,10 @@
 #           (Debug, build/asan; no host test, tools or benchmarks)
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
 #           under ThreadSanitizer (build/tsan)
+#   ardour  the plug-in's round trip through a headless Ardour session (insert,
+#           export, save, reopen, export), 20 times as LV2 and 20 times as VST3, on a
+#           live virtual display (tests/host/ardour; build/tests; ZEVRA_ARDOUR_RUNS
+#           changes the count); any crash or failed run fails it
 #   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs, preset-file
 #           text and the XML reader, 60 s each from the seed corpus (build/fuzz;
 #           ZEVRA_FUZZ_SECONDS changes the time); their scratch folders are removed
@@ -29,7 +33,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-all_stages=(normal asan tsan fuzz)
+all_stages=(normal asan tsan ardour fuzz)
 
 # configure_and_build <build dir> "<target> [target...]" [cmake options...]
 configure_and_build() {
@@ -97,6 +101,17 @@ stage_tsan() {
             timeout "${ZEVRA_TSAN_TIMEOUT:-600}" xvfb-run -a -s "-screen 0 1280x1024x24" \
             "build/tsan/tests/zevra_${suite}_tests" --gtest_filter="$filter"
     done
+}
+
+# The plug-in in a real host: Ardour's headless session tool loads the built LV2 and
+# VST3 on a live virtual display, as a desktop has one, and takes each through a
+# saved and reopened session. Each of the tool's phases is stopped after 5 minutes,
+# the whole stage after 30.
+stage_ardour() {
+    bash scripts/setup-deps.sh ardour sox
+    configure_and_build build/tests "ZEVRA_VST3 ZEVRA_LV2" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    timeout 1800 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash tests/host/ardour/run-round-trips.sh build/tests/ZEVRA_artefacts/RelWithDebInfo "${ZEVRA_ARDOUR_RUNS:-20}"
 }
 
 # The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
