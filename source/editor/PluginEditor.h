@@ -269,7 +269,7 @@ public:
     SimpleVUMeter inputMeter, outputMeter;
     ToggleImageButton modeSwitch { "zevraSwitch" }, bypassSwitch { "bypassOn" };
 
-    BarButton presetDisplay { plainDefaultPresetPath, makeMontserratFont (17.0f) };
+    BarButton presetDisplay { plainDefaultPresetPath, makeUserTextFont (makeMontserratFont (17.0f)) };   // shows preset names
     BarButton previousPresetButton { "<", makeMontserratFont (18.0f) };
     BarButton nextPresetButton { ">", makeMontserratFont (18.0f) };
     BarButton slotAButton { "A", makeMontserratFont (18.0f) };

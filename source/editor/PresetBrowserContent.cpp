@@ -337,7 +337,7 @@ void ZevraPresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics&
     {
         case PresetRowKind::folderHeader:
         {
-            g.setFont (makeMontserratBoldFont (18.0f));
+            g.setFont (makeUserTextFont (makeMontserratBoldFont (18.0f)));   // folder names are the user's
             g.setColour (textColour);
             g.drawText (row.label, 10, 0, w - juce::jmin (26, w), h, rowTextJustification, true);
             drawFolderIcon (g, { (float) (w - 10), 6.0f, 20.0f, (float) juce::jmax (0, height - 12) },

@@ -3,6 +3,7 @@
 #include "ui_kit/KivFonts.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -131,154 +132,179 @@ std::vector<juce::juce_wchar> getCharactersInFontData (const void* data, size_t 
     return characters;
 }
 
-namespace
+/** What SystemTypefaceFinder knows: the faces each weight was given, and one JUCE
+    typeface per system font. Only used under the finder's lock.
+*/
+struct SystemTypefaceFinder::Search
 {
-    /** Asks fontconfig for fonts that have a character and turns the first one that
-        JUCE's font list also holds into a JUCE typeface (JUCE finds typefaces by
-        family and style in its own scan of the font folders, which skips font
-        collections). Not thread-safe on its own: FallbackTypeface calls it under
-        its lock.
-    */
-    class SystemTypefaceFinder
+    Search() = default;
+
+    ~Search()
     {
-    public:
-        SystemTypefaceFinder() = default;
-
-        ~SystemTypefaceFinder()
-        {
-            for (auto& face : foundFaces)
+        for (auto& weightAndFaces : facesForWeight)
+            for (auto& face : weightAndFaces.second)
                 FcCharSetDestroy (face.characters);
-        }
+    }
 
-        juce::Typeface::Ptr find (juce::juce_wchar character)
-        {
-            for (const auto& face : foundFaces)
-                if (FcCharSetHasChar (face.characters, (FcChar32) character))
-                    return face.typeface;
+    juce::Typeface::Ptr find (juce::juce_wchar character, int openTypeWeight)
+    {
+        // A face found for this weight is reused for the other characters it covers
+        // without a new search.
+        auto& faces = facesForWeight[openTypeWeight];
 
-            return search (character);
-        }
+        for (const auto& face : faces)
+            if (FcCharSetHasChar (face.characters, (FcChar32) character))
+                return face.typeface;
 
-    private:
-        struct FoundFace
-        {
-            juce::Typeface::Ptr typeface;
-            FcCharSet* characters;
-        };
+        return searchFontconfig (character, openTypeWeight, faces);
+    }
 
-        std::vector<FoundFace> foundFaces;
-        std::set<juce::String> juceFaceNames;
-        bool juceFaceNamesListed = false;
-
-        static juce::String faceName (const juce::String& family, const juce::String& style)
-        {
-            return family + "\n" + style;
-        }
-
-        bool juceKnows (const juce::String& family, const juce::String& style)
-        {
-            if (! juceFaceNamesListed)
-            {
-                for (const auto& f : juce::Font::findAllTypefaceNames())
-                    for (const auto& s : juce::Font::findAllTypefaceStyles (f))
-                        juceFaceNames.insert (faceName (f, s));
-
-                juceFaceNamesListed = true;
-            }
-
-            return juceFaceNames.count (faceName (family, style)) > 0;
-        }
-
-        static juce::String patternString (FcPattern* pattern, const char* object, int index)
-        {
-            FcChar8* value = nullptr;
-
-            if (FcPatternGetString (pattern, object, index, &value) != FcResultMatch || value == nullptr)
-                return {};
-
-            return juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (value)));
-        }
-
-        /** The JUCE typeface for a fontconfig font: fontconfig lists a family or style
-            under several names (e.g. "DejaVu Sans" and "DejaVu Sans Condensed"), so
-            each pair is tried against the names FreeType gives JUCE.
-        */
-        juce::Typeface::Ptr makeJuceTypeface (FcPattern* font)
-        {
-            for (int f = 0;; ++f)
-            {
-                const auto family = patternString (font, FC_FAMILY, f);
-
-                if (family.isEmpty())
-                    return {};
-
-                for (int s = 0;; ++s)
-                {
-                    const auto style = patternString (font, FC_STYLE, s);
-
-                    if (style.isEmpty())
-                        break;
-
-                    if (juceKnows (family, style))
-                        return juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
-                }
-            }
-        }
-
-        juce::Typeface::Ptr search (juce::juce_wchar character)
-        {
-            std::unique_ptr<FcPattern, decltype (&FcPatternDestroy)> pattern (FcPatternCreate(), FcPatternDestroy);
-            std::unique_ptr<FcCharSet, decltype (&FcCharSetDestroy)> wanted (FcCharSetCreate(), FcCharSetDestroy);
-
-            if (pattern == nullptr || wanted == nullptr)
-                return {};
-
-            FcCharSetAddChar (wanted.get(), (FcChar32) character);
-            FcPatternAddCharSet (pattern.get(), FC_CHARSET, wanted.get());
-            FcPatternAddString (pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*> ("sans-serif"));
-            FcPatternAddBool (pattern.get(), FC_SCALABLE, FcTrue);
-            FcConfigSubstitute (nullptr, pattern.get(), FcMatchPattern);
-            FcDefaultSubstitute (pattern.get());
-
-            auto result = FcResultNoMatch;
-            std::unique_ptr<FcFontSet, decltype (&FcFontSetDestroy)> fonts (FcFontSort (nullptr, pattern.get(), FcFalse, nullptr, &result),
-                                                                          FcFontSetDestroy);
-
-            if (fonts == nullptr)
-                return {};
-
-            for (int i = 0; i < fonts->nfont; ++i)
-            {
-                FcCharSet* characters = nullptr;
-
-                if (FcPatternGetCharSet (fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch
-                    || ! FcCharSetHasChar (characters, (FcChar32) character))
-                    continue;
-
-                if (auto typeface = makeJuceTypeface (fonts->fonts[i]))
-                {
-                    foundFaces.push_back ({ typeface, FcCharSetCopy (characters) });
-                    return typeface;
-                }
-            }
-
-            return {};
-        }
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemTypefaceFinder)
+private:
+    struct FoundFace
+    {
+        juce::Typeface::Ptr typeface;
+        FcCharSet* characters;
     };
-}
 
-FallbackTypeface::Finder makeSystemTypefaceFinder()
+    std::map<int, std::vector<FoundFace>> facesForWeight;
+    std::map<juce::String, juce::Typeface::Ptr> typefaceForFaceName;
+    std::set<juce::String> juceFaceNames;
+    bool juceFaceNamesListed = false;
+
+    static juce::String faceName (const juce::String& family, const juce::String& style)
+    {
+        return family + "\n" + style;
+    }
+
+    bool juceKnows (const juce::String& name)
+    {
+        if (! juceFaceNamesListed)
+        {
+            for (const auto& f : juce::Font::findAllTypefaceNames())
+                for (const auto& s : juce::Font::findAllTypefaceStyles (f))
+                    juceFaceNames.insert (faceName (f, s));
+
+            juceFaceNamesListed = true;
+        }
+
+        return juceFaceNames.count (name) > 0;
+    }
+
+    static juce::String patternString (FcPattern* pattern, const char* object, int index)
+    {
+        FcChar8* value = nullptr;
+
+        if (FcPatternGetString (pattern, object, index, &value) != FcResultMatch || value == nullptr)
+            return {};
+
+        return juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (value)));
+    }
+
+    /** The JUCE typeface for a fontconfig font (JUCE finds typefaces by family and
+        style in its own scan of the font folders, which skips font collections).
+        fontconfig lists a family or style under several names (e.g. "DejaVu Sans"
+        and "DejaVu Sans Condensed"), so each pair is tried against the names
+        FreeType gives JUCE. A font that two weights both fall back to is loaded once.
+    */
+    juce::Typeface::Ptr makeJuceTypeface (FcPattern* font)
+    {
+        for (int f = 0;; ++f)
+        {
+            const auto family = patternString (font, FC_FAMILY, f);
+
+            if (family.isEmpty())
+                return {};
+
+            for (int s = 0;; ++s)
+            {
+                const auto style = patternString (font, FC_STYLE, s);
+
+                if (style.isEmpty())
+                    break;
+
+                const auto name = faceName (family, style);
+
+                if (auto known = typefaceForFaceName.find (name); known != typefaceForFaceName.end())
+                    return known->second;
+
+                if (juceKnows (name))
+                    return typefaceForFaceName[name] = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
+            }
+        }
+    }
+
+    juce::Typeface::Ptr searchFontconfig (juce::juce_wchar character, int openTypeWeight, std::vector<FoundFace>& faces)
+    {
+        std::unique_ptr<FcPattern, decltype (&FcPatternDestroy)> pattern (FcPatternCreate(), FcPatternDestroy);
+        std::unique_ptr<FcCharSet, decltype (&FcCharSetDestroy)> wanted (FcCharSetCreate(), FcCharSetDestroy);
+
+        if (pattern == nullptr || wanted == nullptr)
+            return {};
+
+        FcCharSetAddChar (wanted.get(), (FcChar32) character);
+        FcPatternAddCharSet (pattern.get(), FC_CHARSET, wanted.get());
+        FcPatternAddString (pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*> ("sans-serif"));
+        FcPatternAddInteger (pattern.get(), FC_WEIGHT, FcWeightFromOpenType (openTypeWeight));
+        FcPatternAddBool (pattern.get(), FC_SCALABLE, FcTrue);
+        FcConfigSubstitute (nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute (pattern.get());
+
+        auto result = FcResultNoMatch;
+        std::unique_ptr<FcFontSet, decltype (&FcFontSetDestroy)> fonts (FcFontSort (nullptr, pattern.get(), FcFalse, nullptr, &result),
+                                                                      FcFontSetDestroy);
+
+        if (fonts == nullptr)
+            return {};
+
+        for (int i = 0; i < fonts->nfont; ++i)
+        {
+            FcCharSet* characters = nullptr;
+
+            if (FcPatternGetCharSet (fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch
+                || ! FcCharSetHasChar (characters, (FcChar32) character))
+                continue;
+
+            if (auto typeface = makeJuceTypeface (fonts->fonts[i]))
+            {
+                faces.push_back ({ typeface, FcCharSetCopy (characters) });
+                return typeface;
+            }
+        }
+
+        return {};
+    }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Search)
+};
+
+SystemTypefaceFinder::SystemTypefaceFinder() : search (std::make_unique<Search>()) {}
+SystemTypefaceFinder::~SystemTypefaceFinder() = default;
+
+juce::Typeface::Ptr SystemTypefaceFinder::find (juce::juce_wchar character, int openTypeWeight)
 {
-    auto finder = std::make_shared<SystemTypefaceFinder>();
-    return [finder] (juce::juce_wchar character) { return finder->find (character); };
+    const juce::ScopedLock sl (lock);
+    return search->find (character, openTypeWeight);
 }
 
 #else
 
 // Elsewhere the fallback typeface draws everything with its primary.
 std::vector<juce::juce_wchar> getCharactersInFontData (const void*, size_t)  { return {}; }
-FallbackTypeface::Finder makeSystemTypefaceFinder()                          { return {}; }
+
+struct SystemTypefaceFinder::Search {};
+SystemTypefaceFinder::SystemTypefaceFinder() = default;
+SystemTypefaceFinder::~SystemTypefaceFinder() = default;
+juce::Typeface::Ptr SystemTypefaceFinder::find (juce::juce_wchar, int)  { return {}; }
 
 #endif
+
+FallbackTypeface::Finder makeSystemTypefaceFinder (std::shared_ptr<SystemTypefaceFinder> system, int openTypeWeight)
+{
+    if (system == nullptr)
+        return {};
+
+    return [system = std::move (system), openTypeWeight] (juce::juce_wchar character)
+    {
+        return system->find (character, openTypeWeight);
+    };
+}

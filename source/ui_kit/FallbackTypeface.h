@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
     JUCE 7 on Linux does no font fallback of its own: a FreeType typeface hands out
     the font's "missing glyph" box for every character it lacks. This typeface asks
-    a finder (normally fontconfig, see makeSystemTypefaceFinder) for a
+    a finder (normally the system's fonts, see makeSystemTypefaceFinder) for a
     typeface once per character the primary lacks and remembers the answer, so
     painting text that was seen before searches nothing. A text the primary covers
     entirely is laid out and drawn by the primary alone, glyph for glyph; a
@@ -66,10 +67,43 @@ private:
 */
 std::vector<juce::juce_wchar> getCharactersInFontData (const void* data, size_t size);
 
-/** A finder for FallbackTypeface backed by the system's fonts: the best font
-    fontconfig offers for the character (sans-serif preferred) that JUCE's own
-    font list knows too, as a JUCE typeface. Every typeface found is reused for
-    the other characters it covers without a new search. Null on systems without
-    fontconfig, or when no installed font has the character.
+//==============================================================================
+/**
+    The system's fonts as the source of the characters the embedded typefaces lack:
+    for a character and a weight, the best font fontconfig offers (sans-serif
+    preferred, the weight nearest the one asked for) that JUCE's own font list
+    knows too, as a JUCE typeface. Null on systems without fontconfig, or when no
+    installed font has the character.
+
+    One finder serves all the fallback typefaces of the plug-in (see
+    makeSystemTypefaceFinder). Its lock serialises every search, because the
+    search goes through JUCE's list of system fonts, which is not thread-safe,
+    and each system typeface is loaded once, whichever face asked for it first.
+    The callers remember what they were given, so each character is searched for
+    once per face.
 */
-FallbackTypeface::Finder makeSystemTypefaceFinder();
+class SystemTypefaceFinder
+{
+public:
+    SystemTypefaceFinder();
+    ~SystemTypefaceFinder();
+
+    /** openTypeWeight: 100 (thin) to 900 (black), 400 regular, 700 bold. */
+    juce::Typeface::Ptr find (juce::juce_wchar character, int openTypeWeight);
+
+private:
+    struct Search;
+
+    juce::CriticalSection lock;
+    std::unique_ptr<Search> search;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemTypefaceFinder)
+};
+
+/** A finder for FallbackTypeface that asks the system's fonts at the primary's
+    weight, so that a bold text stays bold where a bold system font exists. The
+    finder keeps system alive. A FallbackTypeface calls its finder under its own
+    lock; the system finder takes its lock inside that one and never calls back
+    into a typeface, so the two locks are always taken in the same order.
+*/
+FallbackTypeface::Finder makeSystemTypefaceFinder (std::shared_ptr<SystemTypefaceFinder> system, int openTypeWeight);

@@ -23,6 +23,10 @@ namespace
 
     juce::Font buttonFont()        { return makeMontserratFont (16.0f); }
 
+    // Messages quote names (a preset to delete or overwrite) and the field holds the
+    // name being typed: both may be in any script.
+    juce::Font nameOrMessageFont (float height)   { return makeUserTextFont (makeMontserratFont (height)); }
+
     void setUpLabel (juce::Component& parent, juce::Label& label, const juce::String& text,
                      const juce::Font& font, juce::Colour colour, juce::Justification justification)
     {
@@ -113,7 +117,7 @@ ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& m
       cancelButton (cancelText.isEmpty() ? juce::String ("CANCEL") : cancelText, buttonFont())
 {
     setUpHeader (*this, headerLabel, titleLabel, title);
-    setUpLabel (*this, messageLabel, message, makeMontserratFont (16.0f), messageTextColour, juce::Justification::centred);
+    setUpLabel (*this, messageLabel, message, nameOrMessageFont (16.0f), messageTextColour, juce::Justification::centred);
 
     setUpButton (*this, confirmButton, confirmText.isEmpty() ? juce::String ("OK") : confirmText);
     setUpButton (*this, cancelButton, cancelText.isEmpty() ? juce::String ("CANCEL") : cancelText);
@@ -150,12 +154,12 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
       cancelButton ("CANCEL", buttonFont())
 {
     setUpHeader (*this, headerLabel, titleLabel, title);
-    setUpLabel (*this, messageLabel, message, makeMontserratFont (16.0f), messageTextColour, juce::Justification::centred);
+    setUpLabel (*this, messageLabel, message, nameOrMessageFont (16.0f), messageTextColour, juce::Justification::centred);
 
     addAndMakeVisible (textEditor);
     textEditor.setMultiLine (false, false);
     textEditor.setReturnKeyStartsNewLine (false);
-    textEditor.setFont (makeMontserratFont (16.0f));   // before the text, so the text takes it
+    textEditor.setFont (nameOrMessageFont (16.0f));   // before the text, so the text takes it
     textEditor.setText (initialText, true);
     textEditor.setColour (juce::TextEditor::backgroundColourId, fieldBackgroundColour);
     textEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffffffff));
@@ -196,7 +200,7 @@ PresetNameContent::PresetNameContent (const juce::String& title, const juce::Str
     : TextInputContent (title, message, initialName)
 {
     setSize (480, 192);
-    messageLabel.setFont (makeMontserratFont (15.0f));
+    messageLabel.setFont (nameOrMessageFont (15.0f));
 }
 
 void PresetNameContent::resized()

@@ -14,6 +14,10 @@
     Result codes: 1 confirmed (confirm button, Return), 0 cancelled (cancel
     button, Escape). Each dialog delivers at most one result; its result
     function may open the next dialog, which then stacks above it.
+
+    Messages quote names and the name field holds one, in any script: both are
+    drawn with makeUserTextFont. Titles and buttons are the product's own texts
+    and keep to the embedded fonts.
 */
 namespace KivDialog
 {

@@ -4,6 +4,9 @@
 
 #include <BinaryData.h>
 
+#include <memory>
+#include <utility>
+
 namespace
 {
     juce::uint32 readBigEndian32 (const juce::uint8* p) noexcept
@@ -24,12 +27,14 @@ namespace
         return createTypefaceFromFontData (data, (size_t) size);
     }
 
-    juce::Typeface::Ptr withSystemFallback (juce::Typeface::Ptr primary, const char* data, int size)
+    juce::Typeface::Ptr withSystemFallback (juce::Typeface::Ptr primary, const char* data, int size,
+                                            std::shared_ptr<SystemTypefaceFinder> system, int openTypeWeight)
     {
         if (primary == nullptr)
             return {};
 
-        return new FallbackTypeface (primary, getCharactersInFontData (data, (size_t) size), makeSystemTypefaceFinder());
+        return new FallbackTypeface (primary, getCharactersInFontData (data, (size_t) size),
+                                     makeSystemTypefaceFinder (std::move (system), openTypeWeight));
     }
 
     // The font for a typeface, or a plain Montserrat font (resolved by the default
@@ -100,20 +105,32 @@ juce::Typeface::Ptr createTypefaceFromFontData (const void* data, size_t size)
 //==============================================================================
 namespace
 {
-    // The four typefaces (with Medium's fallback variant and the label font made from
+    // The four typefaces (each with its fallback variant, and the label font made from
     // Medium) live from first use until JUCE shuts down. Function-local statics would
     // keep them past JUCE's shutdown, where their glyph caches trip JUCE's leak checks;
     // DeletedAtShutdown releases them with the rest of JUCE's fonts. A later JUCE
-    // start loads them afresh.
+    // start loads them afresh. The singleton's lock makes them once, whichever thread
+    // asks first.
     struct EmbeddedTypefaces : private juce::DeletedAtShutdown
     {
+        // The weights the font files are named after (Montserrat_300Light ... Jost_900Black):
+        // a fallback asks the system for the same weight, so bold text stays bold.
+        static constexpr int lightWeight = 300, mediumWeight = 500, boldWeight = 700, blackWeight = 900;
+
         EmbeddedTypefaces()
             : medium (loadEmbedded (BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize)),
               bold (loadEmbedded (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize)),
               light (loadEmbedded (BinaryData::MontserratLight_ttf, BinaryData::MontserratLight_ttfSize)),
               jostBlack (loadEmbedded (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize)),
+              systemFonts (std::make_shared<SystemTypefaceFinder>()),
               mediumWithFallback (withSystemFallback (medium, BinaryData::MontserratMedium_ttf,
-                                                      BinaryData::MontserratMedium_ttfSize)),
+                                                      BinaryData::MontserratMedium_ttfSize, systemFonts, mediumWeight)),
+              boldWithFallback (withSystemFallback (bold, BinaryData::MontserratBold_ttf,
+                                                    BinaryData::MontserratBold_ttfSize, systemFonts, boldWeight)),
+              lightWithFallback (withSystemFallback (light, BinaryData::MontserratLight_ttf,
+                                                     BinaryData::MontserratLight_ttfSize, systemFonts, lightWeight)),
+              jostBlackWithFallback (withSystemFallback (jostBlack, BinaryData::JostBlack_ttf,
+                                                         BinaryData::JostBlack_ttfSize, systemFonts, blackWeight)),
               labelFont (bindTypeface (medium, 16.0f))
         {
         }
@@ -123,7 +140,26 @@ namespace
             clearSingletonInstance();
         }
 
-        const juce::Typeface::Ptr medium, bold, light, jostBlack, mediumWithFallback;
+        /** The fallback variant of an embedded typeface; null for any other typeface. */
+        juce::Typeface::Ptr withFallbackFor (const juce::Typeface* typeface) const
+        {
+            const std::pair<const juce::Typeface::Ptr&, const juce::Typeface::Ptr&> variants[] = {
+                { medium, mediumWithFallback }, { bold, boldWithFallback },
+                { light, lightWithFallback },   { jostBlack, jostBlackWithFallback },
+            };
+
+            for (const auto& variant : variants)
+                if (typeface != nullptr && variant.first.get() == typeface)
+                    return variant.second;
+
+            return {};
+        }
+
+        const juce::Typeface::Ptr medium, bold, light, jostBlack;
+
+        // Shared by the four fallback variants, which keep it alive (see SystemTypefaceFinder).
+        const std::shared_ptr<SystemTypefaceFinder> systemFonts;
+        const juce::Typeface::Ptr mediumWithFallback, boldWithFallback, lightWithFallback, jostBlackWithFallback;
         const juce::Font labelFont;
 
         JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
@@ -184,8 +220,21 @@ juce::Font makeJostFont (float height)
 
 juce::Font makeMontserratFallbackFont (float height)
 {
-    preloadEmbeddedTypefaces();
-    return makeFontFromTypeface (getMontserratFallbackTypeface(), height);
+    return makeUserTextFont (makeMontserratFont (height));
+}
+
+juce::Font makeUserTextFont (const juce::Font& font)
+{
+    const auto typeface = font.getTypefacePtr();
+    const auto withFallback = EmbeddedTypefaces::getInstance()->withFallbackFor (typeface.get());
+
+    if (withFallback == nullptr)
+        return font;
+
+    auto result = bindTypeface (withFallback, font.getHeight());
+    result.setHorizontalScale (font.getHorizontalScale());
+    result.setExtraKerningFactor (font.getExtraKerningFactor());
+    return result;
 }
 
 const juce::Font& gLabelFont()

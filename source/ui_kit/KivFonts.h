@@ -5,8 +5,10 @@
 //==============================================================================
 /*  The four typefaces compiled into the plug-in and the fonts made from them.
 
-    No text of the plug-in is drawn in a font of the host system: every factory
-    below returns a juce::Font that is bound to one of the embedded typefaces.
+    The plug-in's own texts are never drawn in a font of the host system: every
+    factory below returns a juce::Font that is bound to one of the embedded
+    typefaces. Only the characters of user and file texts that those typefaces
+    lack come from system fonts (makeUserTextFont).
     The typefaces are made together on first use (from any thread) and live until
     JUCE shuts down, which releases them with its own fonts.
 */
@@ -38,13 +40,18 @@ juce::Font makeMontserratBoldFont (float height);
 /** Jost Black at the given height in pixels. */
 juce::Font makeJostFont (float height);
 
-/** Montserrat Medium for texts that may hold characters the typeface lacks
-    (the preset browser's rows, which show names users type in any script).
-    Every character Montserrat has is drawn exactly as makeMontserratFont draws
-    it; the others come from a system font that has them (JUCE 7 on Linux does
-    no fallback of its own), or stay boxes when no installed font has them.
-    Every other text of the plug-in keeps to the embedded typefaces alone.
+/** The font for a text that comes from a user or from a file (preset names and
+    paths, the name field, messages that quote a name): font's embedded face at
+    font's height, with system fonts filling in the characters the face lacks
+    (see FallbackTypeface; JUCE 7 on Linux does no fallback of its own). Every
+    character the face has is drawn exactly as font draws it, and a text the face
+    covers entirely is drawn by the face alone; a character that no installed
+    font has stays the face's box. A font that is not one of the four embedded
+    faces comes back unchanged.
 */
+juce::Font makeUserTextFont (const juce::Font& font);
+
+/** makeUserTextFont (makeMontserratFont (height)): the preset browser's rows. */
 juce::Font makeMontserratFallbackFont (float height);
 
 /** The kit's label font, Montserrat Medium 16. Built on first use (a font made

@@ -104,6 +104,30 @@ TEST (PresetBrowserRowsTest, NamesInOtherScriptsShowTheirOwnGlyphsAndLatinNamesS
     EXPECT_TRUE (samePixels (paintRow ("Crunch Lead 9", false), expected));
 }
 
+// Folders are made by users too: a folder's header, in Montserrat Bold, shows a name in
+// another script in its own letters, not as a row of boxes. The private-use characters
+// stand for such a name without a fallback: no installed font has them.
+TEST (PresetBrowserRowsTest, FolderHeadersInOtherScriptsShowTheirOwnGlyphs)
+{
+    auto paintHeader = [] (const juce::String& folder)
+    {
+        const std::vector<PresetEntry> entries { { folder + "/Lead", folder + "/Lead", false } };
+        const auto rows = buildPresetRows (buildPresetGroups (entries, {}), {});
+        EXPECT_EQ (rows.front().kind, PresetRowKind::folderHeader);
+
+        ZevraPresetCalloutContent content (rows, nullptr, nullptr, nullptr, true, nullptr);
+        juce::Image image (juce::Image::ARGB, 398, 28, true);
+        juce::Graphics g (image);
+        content.paintListBoxItem (0, g, 398, 28, false);
+        return image;
+    };
+
+    const juce::String boxes = juce::String::fromUTF8 ("\uE000\uE001\uE002\uE003\uE004");
+
+    for (const auto* folder : { "σοφία", "ѡѥѧѩѭ", "あいうえお" })
+        EXPECT_FALSE (samePixels (paintHeader (juce::String::fromUTF8 (folder)), paintHeader (boxes))) << folder;
+}
+
 TEST_F (PresetBrowserTest, SizesItselfToTheRowsTicksTheCurrentPresetAndKeepsItInView)
 {
     const struct { int presets; int height; bool scrolls; int viewY; } table[] = {

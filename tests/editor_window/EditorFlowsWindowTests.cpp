@@ -199,4 +199,21 @@ TEST_F (EditorFlowsWindow, DeleteAndItsRefusalThroughTheWindow)
     screenshot ("dialog_delete_refused");
     click (messageDialog()->confirmButton);
     EXPECT_TRUE (editor->dialogHosts.empty());
+
+    // A name typed in Japanese, in the bar and quoted by the question (the pictures
+    // show it in its own letters, not as boxes).
+    const auto japanese = juce::String::fromUTF8 ("あいうえお");
+    ASSERT_NO_FATAL_FAILURE (saveThroughBrowser (japanese));
+    screenshot ("dialog_save_japanese_name");
+    click (nameDialog()->confirmButton);
+    ASSERT_EQ (editor->slotPresetPath[0], "User/" + japanese);
+    screenshot ("preset_bar_japanese_name");
+
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
+    clickBrowserRow (rowOfKind (PresetRowKind::deleteCurrentPreset));
+    ASSERT_TRUE (browserHasLetGo());
+    ASSERT_EQ (messageText(), "Are you sure you want to permanently delete\n\"User/" + japanese + "\"?");
+    screenshot ("dialog_delete_japanese_name");
+    click (messageDialog()->confirmButton);
+    EXPECT_FALSE (userFile (japanese).exists());
 }

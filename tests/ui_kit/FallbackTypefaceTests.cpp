@@ -34,6 +34,20 @@ namespace
         return getCharactersInFontData (BinaryData::MontserratMedium_ttf, (size_t) BinaryData::MontserratMedium_ttfSize);
     }
 
+    /** The embedded faces that user texts are drawn in, each as a plain font. */
+    struct Face
+    {
+        const char* label;
+        juce::Font (*plain) (float height);
+    };
+
+    const Face embeddedFaces[] = {
+        { "Montserrat Medium", makeMontserratFont },
+        { "Montserrat Bold",   makeMontserratBoldFont },
+        { "Montserrat Light",  [] (float height) { return makeFontFromTypeface (getMontserratLightTypeface(), height); } },
+        { "Jost Black",        makeJostFont },
+    };
+
     juce::Path outlineOf (juce::Typeface& typeface, juce::juce_wchar c)
     {
         juce::Path path;
@@ -87,23 +101,31 @@ TEST (FallbackTypeface, MontserratListsItsLatinButNotGreekOrCjk)
     EXPECT_TRUE (getCharactersInFontData ("not a font", 10).empty());
 }
 
-TEST (FallbackTypeface, LatinTextDrawsExactlyAsMontserrat)
+TEST (FallbackTypeface, TextTheFaceCoversDrawsExactlyAsTheFaceAlone)
 {
     const char* const texts[] = {
         "       Factory Default",
         "  Lead 10 (Crunch) Ünïcödé",
+        "Привет, мир",   // Montserrat has modern Cyrillic
         "       A name far too long to fit into the row, so it ends in an ellipsis",
     };
 
-    for (auto height : { 17.0f, 12.5f })
+    for (const auto& face : embeddedFaces)
     {
-        for (auto* text : texts)
+        for (auto height : { 17.0f, 12.5f })
         {
-            SCOPED_TRACE (text);
-            EXPECT_TRUE (samePixels (renderLine (makeMontserratFallbackFont (height), juce::String::fromUTF8 (text)),
-                                     renderLine (makeMontserratFont (height), juce::String::fromUTF8 (text))));
+            for (auto* text : texts)
+            {
+                SCOPED_TRACE (juce::String (face.label) + " / " + juce::String::fromUTF8 (text));
+                const auto plain = face.plain (height);
+                EXPECT_TRUE (samePixels (renderLine (makeUserTextFont (plain), juce::String::fromUTF8 (text)),
+                                         renderLine (plain, juce::String::fromUTF8 (text))));
+            }
         }
     }
+
+    // The browser rows' font is the same thing for Montserrat Medium.
+    EXPECT_EQ (makeMontserratFallbackFont (17.0f).getTypefacePtr(), makeUserTextFont (makeMontserratFont (17.0f)).getTypefacePtr());
 }
 
 TEST (FallbackTypeface, CharactersThePrimaryLacksComeFromTheFinderEachSearchedOnce)
@@ -177,4 +199,55 @@ TEST (FallbackTypeface, SystemFontsDrawGreekAndCjkWithTheLayoutKept)
 
     EXPECT_LE (line.getBoundingBox (0, -1, true).getRight(), 200.0f);
     EXPECT_GT (line.getBoundingBox (0, -1, true).getRight(), 150.0f);
+}
+
+TEST (FallbackTypeface, EveryEmbeddedFaceDrawsOtherScriptsInAFaceOfItsWeight)
+{
+    // Greek, historic Cyrillic (Montserrat has modern Cyrillic only) and Japanese
+    // letters, none of which any embedded face has.
+    const juce::juce_wchar lacking[] = { 0x3b3, 0x3c3, 0x461, 0x467, 0x3042, 0x65e5 };
+
+    auto inkOf = [] (const juce::Font& font, const juce::String& text)
+    {
+        const auto image = renderLine (font.withHeight (22.0f), text);
+        juce::int64 ink = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y).getAlpha();
+
+        return ink;
+    };
+
+    for (const auto& face : embeddedFaces)
+    {
+        SCOPED_TRACE (face.label);
+        const auto plain = face.plain (17.0f);
+        const auto font = makeUserTextFont (plain);
+
+        // Its own fallback variant, kept for every height and made once.
+        EXPECT_EQ (font.getTypefacePtr(), makeUserTextFont (face.plain (11.0f)).getTypefacePtr());
+        EXPECT_NE (font.getTypefacePtr(), plain.getTypefacePtr());
+        EXPECT_FLOAT_EQ (font.getHeight(), 17.0f);
+        EXPECT_EQ (makeUserTextFont (font).getTypefacePtr(), font.getTypefacePtr());
+
+        const auto box = outlineOf (*plain.getTypefacePtr(), 0x3b3).toString();
+
+        for (auto c : lacking)
+        {
+            SCOPED_TRACE (c);
+            const auto glyph = outlineOf (*font.getTypefacePtr(), c);
+            EXPECT_FALSE (glyph.isEmpty());
+            EXPECT_NE (glyph.toString(), box);
+        }
+    }
+
+    // Bold text falls back to a bold face: its Greek carries more ink than Medium's,
+    // as its Latin does.
+    const auto medium = makeUserTextFont (makeMontserratFont (22.0f));
+    const auto bold = makeUserTextFont (makeMontserratBoldFont (22.0f));
+    const auto greek = juce::String::fromUTF8 ("σοφία γένος");
+
+    EXPECT_GT (inkOf (bold, "sofia genos"), inkOf (medium, "sofia genos"));
+    EXPECT_GT (inkOf (bold, greek), inkOf (medium, greek) * 11 / 10);
 }
