@@ -257,7 +257,7 @@ void PresetManager::applyPresetTree (juce::ValueTree tree, const juce::File& fil
 
     {
         const LoadingFlagGuard guard (loadingFlag);
-        state.replaceState (tree);
+        replaceStateOnExactValues (state, tree);
     }
 
     if (onPresetLoaded)

@@ -320,9 +320,14 @@ namespace
         comments are skipped; attribute values keep their characters as written, with
         references decoded; between elements, text is kept when it holds a character
         other than white space (comments inside it are removed, CR LF and lone CR
-        become LF, references are decoded and count as white space when the character
-        they name is ASCII white space); a CDATA section is always kept as it is. The
-        text has been checked, so the structure is not checked again here. */
+        become LF, references are decoded); a CDATA section is always kept as it is. The
+        text has been checked, so the structure is not checked again here.
+
+        White space is whatever juce::CharacterFunctions::isWhitespace says of the
+        character, written or referenced, as XmlDocument asks it: that is iswspace, which
+        follows the process's locale. Under a UTF-8 locale (hosts often set one) U+3000,
+        U+2003 and the other Unicode spaces are white space; in the C locale they are not.
+        Asking anything else would build another tree under one of them. */
     class PlainDocumentBuilder
     {
     public:
@@ -548,8 +553,7 @@ namespace
                 if (*p == '&')
                 {
                     const auto named = readReference();
-                    holdsContent = holdsContent || ! juce::CharacterFunctions::isWhitespace ((char) named)
-                                                || named > 0x7f;
+                    holdsContent = holdsContent || ! juce::CharacterFunctions::isWhitespace (named);
                     continue;
                 }
 

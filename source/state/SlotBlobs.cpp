@@ -126,10 +126,10 @@ namespace
     /** Sets each parameter whose value did not land exactly where the applied tree put it.
 
         The parameter tree sets a value through its normalised form, and on a skewed range
-        the float arithmetic there and back can move it by an ulp or two. A restored slot
-        must give back the very value it was captured with (the host chunk is read and
-        written again, and must not change on the way), so the normalised values next to
-        the first guess are tried until one lands on the value itself. */
+        the float arithmetic there and back can move it by an ulp or two. So the normalised
+        values next to the first guess are tried until one lands on the value itself; a
+        value no normalised value reaches (one off the parameter's grid) keeps the nearest
+        one the parameter tree found. */
     void landOnExactValues (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& applied)
     {
         constexpr int mostStepsEachWay = 16;
@@ -170,6 +170,15 @@ namespace
             }
         }
     }
+}
+
+void replaceStateOnExactValues (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree)
+{
+    // The parameter tree writes the values it landed on back into the tree it was
+    // handed, so what was asked for is kept apart.
+    const auto wanted = tree.createCopy();
+    parameters.replaceState (tree);
+    landOnExactValues (parameters, wanted);
 }
 
 //==============================================================================
@@ -235,12 +244,7 @@ bool SlotBank::runBlobApplySteps (const juce::MemoryBlock& blob)
         stripSlotExclusions (loaded);
         keepUnmentionedParameters (loaded, live);
         copyParamNode (live, loaded, StateConstants::bypassParameterId);
-
-        // The parameter tree writes the values it landed on back into the tree it was
-        // handed, so what was asked for is kept apart.
-        const auto wanted = loaded.createCopy();
-        apvts.replaceState (loaded);
-        landOnExactValues (apvts, wanted);
+        replaceStateOnExactValues (apvts, loaded);
     }
 
     trackingDeadlineMs.store (0, std::memory_order_relaxed);

@@ -7,9 +7,10 @@
 #include "state/StateConstants.h"
 
 /*
-    Free helpers of the A/B slot code: editing state trees before they become slot
-    blobs, the display-precision key used to compare values with a baseline, and
-    the integer reading used for chunk attributes.
+    Free helpers of the A/B slot code, some of them shared with the preset loader:
+    editing state trees before they become slot blobs or live state, applying a tree
+    to the parameters, the display-precision key used to compare values with a
+    baseline, and the integer reading used for chunk attributes.
 */
 
 /** Removes what never travels with a slot: the root properties "isStateA" and
@@ -45,6 +46,19 @@ juce::ValueTree knownParametersOnly (const juce::ValueTree& loaded, juce::AudioP
     or preset that leaves a parameter out leaves its value alone, where JUCE 7's
     replaceState would reset it to its default. */
 void keepUnmentionedParameters (juce::ValueTree& tree, const juce::ValueTree& live);
+
+/** Makes the tree the parameter tree's state, and then lands every parameter the tree
+    gives a value on that very value wherever the parameter can take it exactly: the
+    parameter tree sets values through their normalised form, and on a skewed range the
+    float arithmetic there and back can move a value by a few ulps (102.499969 Hz would
+    come back as 102.500008 Hz and show "103Hz"). A value the parameter cannot take
+    lands on the nearest one it can, as the parameter tree puts it. Restoring a slot and
+    loading a preset both go through here, so what was saved comes back bit for bit and
+    saving it again writes the same bytes.
+
+    Parameters change on the calling thread, with host notifications; callers raise
+    their loading flag around it so the audio thread passes audio through meanwhile. */
+void replaceStateOnExactValues (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
 
 /** True for a preset path the slots can hold and every writer can write so that its
     reader takes it back: at most StateConstants::maxPresetPathBytes of UTF-8 (no longer

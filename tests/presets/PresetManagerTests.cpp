@@ -3,6 +3,9 @@
 #include "state/PresetNames.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace presets_test;
 
@@ -279,6 +282,164 @@ TEST_F (PresetManagerTest, SaveThenLoadRestoresEveryParameter)
     EXPECT_NE (readBytes (file).find ("author=\"Kiv\""), std::string::npos);
     EXPECT_FALSE (host.apvts.state.hasProperty ("author"));
     EXPECT_EQ (rec.loadedNames.strings.getLast(), "User/Round Trip");
+}
+
+//==============================================================================
+namespace
+{
+    bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
+
+    /** The float stepsAway representable values above (or below, when negative) value. */
+    float floatStepsAway (float value, int stepsAway)
+    {
+        for (; stepsAway > 0; --stepsAway)
+            value = std::nextafter (value, std::numeric_limits<float>::max());
+
+        for (; stepsAway < 0; ++stepsAway)
+            value = std::nextafter (value, std::numeric_limits<float>::lowest());
+
+        return value;
+    }
+
+    /** Saves the live settings, moves every knob elsewhere, loads the preset back and
+        saves it again, counting the values that came back moved and the second files
+        that differ from the first. Half of the loads read the file, half apply the tree
+        a browser row has read from it: the two ways a preset reaches the parameters. */
+    class PresetRoundTrips
+    {
+    public:
+        PresetRoundTrips (PresetManager& managerIn, ParameterTreeHost& hostIn)
+            : manager (managerIn), host (hostIn),
+              first (manager.getUserPresetFile ("First")), second (manager.getUserPresetFile ("Second"))
+        {
+        }
+
+        void saveMoveAndLoad (const juce::String& position)
+        {
+            std::vector<float> saved;
+
+            for (const auto& spec : kParameterTable)
+                saved.push_back (host.value (spec.id));
+
+            ASSERT_TRUE (manager.savePreset (first)) << position;
+
+            for (const auto& spec : kParameterTable)
+            {
+                auto* parameter = host.apvts.getParameter (spec.id);
+                parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.5f, 1.0f));
+            }
+
+            if (++loads % 2 == 0)
+                manager.loadPreset (first);
+            else
+                manager.applyPreset (manager.readPreset (first), first);
+
+            ++positions;
+
+            for (size_t i = 0; i < saved.size(); ++i)
+            {
+                const auto* id = kParameterTable[i].id;
+
+                if (! sameBits (host.value (id), saved[i]))
+                {
+                    ++moved;
+                    note (position + ": " + id + " saved as " + juce::String (saved[i], 9)
+                          + " came back as " + juce::String (host.value (id), 9));
+                }
+            }
+
+            ASSERT_TRUE (manager.savePreset (second)) << position;
+
+            if (readBytes (second) != readBytes (first))
+            {
+                ++rewrittenDifferently;
+                note (position + ": saving the loaded preset wrote other bytes");
+            }
+        }
+
+        /** Fails with the counts and the first few faults unless there were none. */
+        void expectNoneMoved() const
+        {
+            EXPECT_EQ (moved, 0) << moved << " values of " << positions << " saved positions came back moved, "
+                                 << rewrittenDifferently << " second saves differ; the first:\n"
+                                 << faults.joinIntoString ("\n");
+            EXPECT_EQ (rewrittenDifferently, 0);
+        }
+
+    private:
+        void note (const juce::String& fault)
+        {
+            if (faults.size() < 12)
+                faults.add (fault);
+        }
+
+        PresetManager& manager;
+        ParameterTreeHost& host;
+        const juce::File first, second;
+        int loads = 0, positions = 0, moved = 0, rewrittenDifferently = 0;
+        juce::StringArray faults;
+    };
+}
+
+TEST_F (PresetManagerTest, FiltersNearHalfHertzLoadBackBitForBit)
+{
+    // The filters' ranges are skewed, so the float arithmetic to the normalised value
+    // and back can move a value by a few ulps; next to a half hertz that changes the
+    // whole number the knob shows (102.499969 Hz shows "102Hz", 102.500008 Hz "103Hz").
+    // Every half hertz up to 200 Hz, then points spread evenly in octaves to 20 kHz, each
+    // approached from a few floats below to a few above, as a drag or a host reaches it.
+    std::vector<float> halfHertzPoints;
+
+    for (int hz = 10; hz < 200; ++hz)
+        halfHertzPoints.push_back ((float) hz + 0.5f);
+
+    for (int i = 0; i < 160; ++i)
+        halfHertzPoints.push_back (std::floor (200.0f * std::pow (100.0f, (float) i / 160.0f)) + 0.5f);
+
+    ASSERT_GE (halfHertzPoints.size(), 300u);
+    PresetRoundTrips trips (manager, host);
+
+    for (size_t i = 0; i < halfHertzPoints.size(); ++i)
+    {
+        const auto highPass = halfHertzPoints[i], lowPass = halfHertzPoints[halfHertzPoints.size() - 1 - i];
+
+        for (int steps = -4; steps <= 4; steps += 2)
+        {
+            host.setValue ("hpfHz", floatStepsAway (highPass, steps));
+            host.setValue ("lpfHz", floatStepsAway (lowPass, steps));
+            trips.saveMoveAndLoad ("HPF near " + juce::String (highPass, 1) + " Hz and LPF near "
+                                   + juce::String (lowPass, 1) + " Hz, " + juce::String (steps) + " floats away");
+        }
+    }
+
+    trips.expectNoneMoved();
+}
+
+TEST_F (PresetManagerTest, RandomSettingsOfEveryParameterLoadBackBitForBit)
+{
+    constexpr unsigned seed = 271213;
+    constexpr int numPositions = 600;
+    std::mt19937 random (seed);
+    PresetRoundTrips trips (manager, host);
+
+    for (int n = 0; n < numPositions; ++n)
+    {
+        for (const auto& spec : kParameterTable)
+        {
+            // Mostly anywhere, sometimes an end of the range or next to one.
+            const auto anywhere = (float) ((double) random() / (double) std::mt19937::max());
+            const float normalised[] { anywhere, anywhere, anywhere, 0.0f, 1.0f, std::ldexp (anywhere, -20),
+                                       1.0f - std::ldexp (anywhere, -20) };
+            host.apvts.getParameter (spec.id)->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised[random() % std::size (normalised)]));
+        }
+
+        trips.saveMoveAndLoad ("seed " + juce::String (seed) + ", position " + juce::String (n));
+    }
+
+    trips.expectNoneMoved();
 }
 
 //==============================================================================

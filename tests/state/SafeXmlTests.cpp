@@ -3,9 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "state/SafeXml.h"
+#include "common/ScopedLocale.h"
 #include "common/XmlTreeText.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -271,23 +273,82 @@ TEST (SafeXml, BuildsTheTreeJuceBuildsFromEveryPlainDocument)
         "<R a = 'x\"y' b\t=\t\"\"/>",
     };
 
-    for (const auto* text : table)
+    // XmlDocument's idea of white space follows the locale, so the trees are compared
+    // under the C locale and a UTF-8 one.
+    for (const auto* locale : zevra_test::xmlComparisonLocales)
     {
-        const auto document = juce::String::fromUTF8 (text);
-        ASSERT_TRUE (SafeXml::isPlainDocument (document)) << text;
-        EXPECT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document)) << text;
+        const zevra_test::ScopedLocale scopedLocale (locale);
+        ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale;
+
+        for (const auto* text : table)
+        {
+            const auto document = juce::String::fromUTF8 (text);
+            ASSERT_TRUE (SafeXml::isPlainDocument (document)) << text;
+            EXPECT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document)) << locale << ": " << text;
+        }
+
+        constexpr juce::int64 seed = 20261213;
+        juce::Random random (seed);
+        RandomPlainDocument generator (random);
+
+        for (int i = 0; i < 3000; ++i)
+        {
+            const auto document = generator.make();
+            ASSERT_TRUE (SafeXml::isPlainDocument (document)) << "seed " << seed << ", document " << i << ": " << document;
+            ASSERT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document))
+                << locale << ", seed " << seed << ", document " << i << ": " << document;
+        }
     }
+}
 
-    constexpr juce::int64 seed = 20261213;
-    juce::Random random (seed);
-    RandomPlainDocument generator (random);
+TEST (SafeXml, UnicodeSpacesAreWhiteSpaceWhereverJuceTakesThemForIt)
+{
+    // juce::XmlDocument asks iswspace whether a character, written or referenced, is
+    // white space. Under a UTF-8 locale, as hosts leave it set, the Unicode spaces are:
+    // a text of nothing else is dropped, and between elements they are skipped. In the
+    // C locale they are text like any other. The reader must decide the same in both.
+    const juce::juce_wchar characters[] {
+        0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2008, 0x2009, 0x200a,
+        0x2028, 0x2029, 0x205f, 0x3000,
+        // Spaces that never count as white space, and controls next to the ASCII ones.
+        0x2007, 0x202f, 0xa0, 0x85, 0xfeff, 0x1c, 0x1f, 0x0b, 0x0c,
+    };
 
-    for (int i = 0; i < 3000; ++i)
+    const struct
     {
-        const auto document = generator.make();
-        ASSERT_TRUE (SafeXml::isPlainDocument (document)) << "seed " << seed << ", document " << i << ": " << document;
-        ASSERT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document))
-            << "seed " << seed << ", document " << i << ": " << document;
+        const char* form;
+        std::function<juce::String (juce::juce_wchar)> write;
+    } forms[] {
+        { "hex reference",     [] (juce::juce_wchar c) { return "&#x" + juce::String::toHexString ((int) c).toUpperCase() + ";"; } },
+        { "decimal reference", [] (juce::juce_wchar c) { return "&#" + juce::String ((int) c) + ";"; } },
+        { "character",         [] (juce::juce_wchar c) { return juce::String::charToString (c); } },
+    };
+
+    // '%' stands for the character in its form.
+    const char* shapes[] { "<a>%</a>", "<a><b/>%<c/></a>", "<a>%%\r\n\t<b/>%</a>", "<a> x%y </a>" };
+
+    for (const auto* locale : zevra_test::xmlComparisonLocales)
+    {
+        const zevra_test::ScopedLocale scopedLocale (locale);
+        ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale;
+
+        // What this depends on: JUCE's white space follows the locale.
+        ASSERT_EQ (juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) 0x3000), juce::String (locale) != "C") << locale;
+
+        for (const auto c : characters)
+        {
+            for (const auto& form : forms)
+            {
+                for (const auto* shape : shapes)
+                {
+                    const auto document = juce::String (shape).replace ("%", form.write (c));
+                    ASSERT_TRUE (SafeXml::isPlainDocument (document)) << document;
+                    EXPECT_EQ (describeAsReadUntrusted (document), describeAsJuceReadsIt (document))
+                        << locale << ", U+" << juce::String::toHexString ((int) c).paddedLeft ('0', 4).toUpperCase()
+                        << " as a " << form.form << ": " << document;
+                }
+            }
+        }
     }
 }
 
