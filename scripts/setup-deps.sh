@@ -29,11 +29,92 @@ done
 command -v node > /dev/null || missing+=(nodejs)
 command -v npm > /dev/null || missing+=(npm)
 
+# The package manager's locks: dpkg's own two, the package lists' (apt-get update) and the
+# download cache's. An updater that starts after boot holds them for minutes, and apt-get
+# fails at once on a held lock: its DPkg::Lock::Timeout waits only for dpkg's locks, not
+# for the lists or the cache. So the script waits for all four itself, up to
+# ZEVRA_APT_LOCK_WAIT_SECONDS (ten minutes) in all, and says what it waits for.
+apt_lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+apt_lock_wait_seconds=${ZEVRA_APT_LOCK_WAIT_SECONDS:-600}
+
+# Prints "process <pid> (<name>)" for a holder of one of those locks, or nothing when
+# they are all free. apt and dpkg lock with fcntl, which /proc/locks lists by device and
+# inode, so nothing is locked (or installed) to find out.
+apt_lock_holder() {
+    local file device inode key pid
+    [ -r /proc/locks ] || return 0
+    for file in "${apt_lock_files[@]}"; do
+        [ -e "$file" ] || continue
+        read -r device inode < <(stat -L -c '%d %i' "$file")
+        # /proc/locks names a file "major:minor:inode", the device numbers in hex.
+        key=$(printf '%02x:%02x:%s' $(( ((device >> 8) & 0xfff) | ((device >> 32) & ~0xfff) )) \
+                                    $(( (device & 0xff) | ((device >> 12) & ~0xff) )) "$inode")
+        pid=$(awk -v key="$key" '$2 != "->" && $6 == key { print $5; exit }' /proc/locks)
+        [ -n "$pid" ] || continue
+        if [ -r "/proc/$pid/comm" ]; then
+            echo "process $pid ($(< "/proc/$pid/comm"))"
+        else
+            echo "another process"
+        fi
+        return 0
+    done
+}
+
+# Returns once none of the locks is held, saying what it waits for (again each minute);
+# stops the script when the wait runs out.
+wait_for_apt_locks() {
+    local holder announced="" announcedAt=0
+    while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
+        if [ "$SECONDS" -ge "$apt_lock_deadline" ]; then
+            echo "setup-deps: the package manager is still locked by $holder after waiting" \
+                 "$apt_lock_wait_seconds s; let it finish (or stop it), then run this again." >&2
+            exit 1
+        fi
+        if [ "$holder" != "$announced" ] || [ $((SECONDS - announcedAt)) -ge 60 ]; then
+            echo "Waiting for the package manager: $holder holds its lock" \
+                 "(giving up in $((apt_lock_deadline - SECONDS)) s)..."
+            announced=$holder
+            announcedAt=$SECONDS
+        fi
+        sleep 2
+    done
+    [ -z "$announced" ] || echo "The package manager is free; going on."
+}
+
+# apt_get <arguments>: apt-get as root once the locks are free. Another program can take
+# a lock between the check and apt-get's own start; apt-get then fails naming the lock
+# file, and runs again after waiting. Any other failure stops the script.
+apt_get() {
+    local status
+    while true; do
+        wait_for_apt_locks
+        status=0
+        { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get \
+              -o DPkg::Lock::Timeout="$((apt_lock_deadline > SECONDS ? apt_lock_deadline - SECONDS : 1))" \
+              "$@" 2>&1 1>&3 3>&- | tee "$apt_errors" >&2; } 3>&1 || status=$?
+        [ "$status" -ne 0 ] || return 0
+        if ! grep -qF -e /var/lib/dpkg/lock -e /var/lib/apt/lists/lock -e /var/cache/apt/archives/lock "$apt_errors"; then
+            echo "setup-deps: apt-get $1 failed." >&2
+            exit 1
+        fi
+        if [ "$SECONDS" -ge "$apt_lock_deadline" ]; then
+            echo "setup-deps: the package manager is still locked after waiting $apt_lock_wait_seconds s" \
+                 "(apt-get names the holder above); let it finish (or stop it), then run this again." >&2
+            exit 1
+        fi
+        echo "Waiting for the package manager: apt-get found its lock taken..."
+        sleep 5
+    done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_lock_deadline=$((SECONDS + apt_lock_wait_seconds))
+    apt_errors=$(mktemp)
+    trap 'rm -f "$apt_errors"' EXIT
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if [ ! -f node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf ] \

@@ -44,7 +44,9 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 }
 
-# run_ctest <build dir>: the tests of one build tree, on a virtual display.
+# run_ctest <build dir>: the tests of one build tree, on a virtual display: each test in
+# its own process, and each program once more whole in a shuffled order
+# (<suite>.whole_shuffled; the seed it prints repeats the order).
 run_ctest() {
     xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600

@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "presets/PresetTestSupport.h"
 #include "ui_kit/KitClock.h"
 
 #include <memory>
@@ -76,6 +77,10 @@ namespace zevra_test
             automation.join();
         }
 
+        // Each test has its own presets folder, holding the factory presets: what one
+        // test saves or deletes is gone for the next, and the presets are there whatever
+        // HOME the process's first processor installed them into.
+        presets_test::ScopedHomeWithFactoryPresets home;
         ScopedKitClockOverride clock { 1000 };
         std::unique_ptr<PedalsZevraAudioProcessor> processor;
         std::unique_ptr<PedalsZevraAudioProcessorEditor> editor;

@@ -10,21 +10,12 @@
 
 namespace zevra_test
 {
-    /** An editor whose presets live in a fresh temporary HOME holding the ten factory
-        presets, with helpers to answer the dialogs it shows.
+    /** An editor (whose presets live in the fixture's own HOME, with the ten factory
+        presets) with helpers to answer the dialogs it shows.
     */
     class PresetFlowFixture : public EditorFixture
     {
     protected:
-        void SetUp() override
-        {
-            for (const auto& preset : presets_test::factoryPresetTable())
-                presets_test::writeBytes (factoryDir().getChildFile (juce::String (preset.name) + ".kiv"),
-                                          presets_test::factoryPresetText (preset));
-
-            EditorFixture::SetUp();
-        }
-
         void TearDown() override
         {
             EditorFixture::TearDown();
@@ -32,7 +23,7 @@ namespace zevra_test
         }
 
         juce::File presetsDir() const     { return home.presetsDir(); }
-        juce::File factoryDir() const     { return presetsDir().getChildFile ("Factory"); }
+        juce::File factoryDir() const     { return home.factoryDir(); }
         juce::File userDir() const        { return presetsDir().getChildFile ("User"); }
         juce::File userFile (const juce::String& name) const { return userDir().getChildFile (name + ".kiv"); }
 
@@ -164,7 +155,5 @@ namespace zevra_test
             auto& list = browser()->getList();
             browser()->listBoxItemClicked (row, mouseEventAt (list, {}));
         }
-
-        presets_test::ScopedTemporaryHome home;
     };
 }

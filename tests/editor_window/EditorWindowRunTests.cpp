@@ -4,6 +4,7 @@
 #include "editor/KivStateMenu.h"
 #include "editor/PluginEditor.h"
 #include "editor/SlotStateClipboard.h"
+#include "presets/PresetTestSupport.h"
 
 using namespace zevra_test;
 using Editor = PedalsZevraAudioProcessorEditor;
@@ -139,6 +140,8 @@ namespace
             processor->getValueTreeState().getParameter (id)->setValueNotifyingHost (normalisedValue);
         }
 
+        // Stepping through presets needs the factory presets in this test's own HOME.
+        presets_test::ScopedHomeWithFactoryPresets home;
         std::unique_ptr<PedalsZevraAudioProcessor> processor;
         std::unique_ptr<Editor> editor;
     };

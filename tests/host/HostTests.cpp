@@ -16,6 +16,10 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
+    // What the tests host the plug-in at.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
     // The plug-in's own parameters, in the order the processor creates them.
     const std::vector<juce::String> expectedNames { "Bypass", "Input", "Output", "Drive", "Mode", "Level",
                                                     "Limiter Mode", "Channel Mode (ignored in mono)", "HPF", "LPF",
@@ -110,9 +114,6 @@ namespace
 class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
 {
 protected:
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 512;
-
     void SetUp() override
     {
         formats.addDefaultFormats();
@@ -318,9 +319,6 @@ TEST_P (HostedPlugin, SavedStateRestoresIntoAFreshInstance)
 // texts; what the plug-in then holds is read from the state it saves.
 TEST (HostedLv2Menus, EachLabelSelectsTheChoiceOfThatName)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
     juce::String error;
@@ -380,4 +378,35 @@ TEST (HostedLv2Menus, EachLabelSelectsTheChoiceOfThatName)
     EXPECT_EQ (selected["Limiter Mode/Aggro"], 2.0f);
 
     lv2->releaseResources();
+}
+
+// A host may keep one format of the plug-in loaded while it loads, unloads and loads
+// the other again (as a scan followed by a session does). Each binary must keep JUCE's
+// process-wide lists (such as the FFT engines every JUCE binary registers when it is
+// loaded) to itself: shared through exported symbols, the list of the binary loaded
+// first keeps pointing into a binary the host has since unloaded, and the next load
+// crashes. A crash ends this program; run alone it is the first load of the process.
+TEST (HostedFormats, OneFormatLoadsAgainWhileTheOtherStaysLoaded)
+{
+    juce::AudioPluginFormatManager vst3Formats;
+    vst3Formats.addDefaultFormats();
+    juce::String error;
+    auto vst3 = loadBuiltPlugin (vst3Formats, HostedFormat::vst3, sampleRate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    for (int load = 0; load < 3; ++load)
+    {
+        SCOPED_TRACE ("LV2 load " + std::to_string (load));
+        juce::AudioPluginFormatManager lv2Formats;   // its own, so that the binary is unloaded with it
+        lv2Formats.addDefaultFormats();
+        auto lv2 = loadBuiltPlugin (lv2Formats, HostedFormat::lv2, sampleRate, blockSize, error);
+        ASSERT_NE (lv2, nullptr) << error;
+
+        lv2->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        fillBlock (buffer, 1);
+        processOneBlock (*lv2, buffer);
+        EXPECT_TRUE (allFinite (buffer));
+        lv2->releaseResources();
+    }
 }

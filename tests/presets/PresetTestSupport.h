@@ -190,4 +190,24 @@ inline bool writeBytes (const juce::File& file, const std::string& bytes)
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
+//==============================================================================
+/** A temporary HOME (see ScopedTemporaryHome) that holds the ten factory presets as
+    the plug-in ships them. A processor installs them only once per process, into the
+    HOME of the first one made, which may be an earlier test's: a test that needs them
+    gets its own copy here, whatever ran before it. */
+class ScopedHomeWithFactoryPresets : public ScopedTemporaryHome
+{
+public:
+    ScopedHomeWithFactoryPresets()
+    {
+        for (const auto& preset : factoryPresetTable())
+            writeBytes (factoryDir().getChildFile (juce::String (preset.name) + ".kiv"), factoryPresetText (preset));
+    }
+
+    juce::File factoryDir() const
+    {
+        return presetsDir().getChildFile ("Factory");
+    }
+};
+
 } // namespace presets_test

@@ -73,6 +73,12 @@ namespace
             window.setVisible (true);
             pumpMessages (100);
             ASSERT_NE (window.getPeer(), nullptr);
+
+            // JUCE keeps the last pointer position it was given, and a window that opens
+            // under it takes it as the pointer: an earlier test's pointer would leave a row
+            // hovered. Each test starts with the pointer outside the window.
+            moveToWindowPoint ({ -50.0f, -50.0f });
+            pumpMessages (5);
         }
 
         void TearDown() override
@@ -90,13 +96,19 @@ namespace
             return list->getBounds().getPosition().toFloat() + juce::Point<float> (x, y);
         }
 
-        /** Moves the pointer (buttons as given) to a point in the list box's coordinates. */
-        void moveTo (float x, float y, juce::ModifierKeys mods = {})
+        /** Moves the pointer (buttons as given) to a point in the window's coordinates. */
+        void moveToWindowPoint (juce::Point<float> point, juce::ModifierKeys mods = {})
         {
-            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow (x, y), mods,
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, mods,
                                                 juce::MouseInputSource::defaultPressure,
                                                 juce::MouseInputSource::defaultOrientation,
                                                 juce::Time::currentTimeMillis());
+        }
+
+        /** Moves the pointer (buttons as given) to a point in the list box's coordinates. */
+        void moveTo (float x, float y, juce::ModifierKeys mods = {})
+        {
+            moveToWindowPoint (inWindow (x, y), mods);
         }
 
         void clickAt (float x, float y)
