@@ -9,10 +9,13 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field", "-Wzero-as-nu
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -408,5 +411,70 @@ TEST (HostedFormats, OneFormatLoadsAgainWhileTheOtherStaysLoaded)
         processOneBlock (*lv2, buffer);
         EXPECT_TRUE (allFinite (buffer));
         lv2->releaseResources();
+    }
+}
+
+// A host's threads meet in the plug-in: its audio thread runs loud blocks (the meters
+// wake the processor's timer and change notifications on the plug-in's own message
+// thread) while the host's main thread automates, saves and restores the state, then
+// stops the audio and unloads the instance. Several instances in turn, as a host that
+// opens sessions one after another; a sanitizer build reports any access the plug-in
+// makes to memory it no longer owns.
+TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
+{
+    plugin.reset();
+
+    for (int instance = 0; instance < 6; ++instance)
+    {
+        SCOPED_TRACE ("instance " + std::to_string (instance));
+        juce::String error;
+        auto hosted = loadBuiltPlugin (formats, GetParam(), sampleRate, blockSize, error);
+        ASSERT_NE (hosted, nullptr) << error;
+        hosted->prepareToPlay (sampleRate, blockSize);
+
+        std::atomic<bool> keepPlaying { true };
+        std::atomic<int> blocksRun { 0 };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::Random noise (instance);
+
+            while (keepPlaying.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, 0.5f * (noise.nextFloat() * 2.0f - 1.0f));
+
+                processOneBlock (*hosted, buffer);
+                blocksRun.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+
+        auto parameters = hosted->getParameters();
+        juce::MemoryBlock saved;
+        hosted->getStateInformation (saved);
+
+        for (int step = 0; step < 40; ++step)
+        {
+            for (int i = 0; i < parameters.size(); ++i)
+                parameters[i]->setValueNotifyingHost ((float) ((step * 7 + i * 3) % 11) / 10.0f);
+
+            juce::MemoryBlock now;
+            hosted->getStateInformation (now);
+
+            if (step % 10 == 9)
+                hosted->setStateInformation (saved.getData(), (int) saved.getSize());
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        keepPlaying.store (false);
+        audio.join();
+        EXPECT_GT (blocksRun.load(), 0);
+
+        hosted->releaseResources();
+        hosted.reset();
     }
 }
