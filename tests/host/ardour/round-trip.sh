@@ -16,7 +16,9 @@
 # environment: LV2_PATH or VST3_PATH (the folder holding the .vst3 bundle);
 #   RT_TOLERANCE_DB: the largest render-against-reload difference that counts as
 #   restored (default -60 dBFS: filters that glided to a value differ by about -70 dBFS
-#   from filters restored at it, a lost state by about -10 dBFS)
+#   from filters restored at it, a lost state by about -10 dBFS); RT_SESSION_TOOL: the
+#   session tool to run (default /usr/lib/ardour7/luasession), e.g. a script that runs
+#   it under a debugger
 # Exit status: 0 passed, 1 failed, 2 usage; a phase that crashed prints
 #   "round-trip: CRASH in <phase> (exit status N)" (134 abort, 139 segmentation fault).
 set -euo pipefail
@@ -33,7 +35,7 @@ shift $((OPTIND - 1))
 [ $# -eq 2 ] && [ -n "$work" ] || { sed -n '2,24p' "$0"; exit 2; }
 plugin=$1 input=$2
 
-lua_tool=/usr/lib/ardour7/luasession
+lua_tool=${RT_SESSION_TOOL:-/usr/lib/ardour7/luasession}
 ardour_lib=/usr/lib/ardour7
 [ -x "$lua_tool" ] || { echo "round-trip: $lua_tool not found (Debian package ardour)"; exit 2; }
 command -v sox > /dev/null || { echo "round-trip: sox not found"; exit 2; }
