@@ -8,16 +8,16 @@
 #           (Debug, build/asan; no host test, tools or benchmarks)
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
 #           under ThreadSanitizer (build/tsan)
-#   ardour  the plug-in's round trip through a headless Ardour session (insert,
-#           export, save, reopen, export), 20 times as LV2 and 20 times as VST3, on a
-#           live virtual display (tests/host/ardour; build/tests; ZEVRA_ARDOUR_RUNS
-#           changes the count); any crash or failed run fails it
+#   ardour  (only when named) the plug-in's round trip through a headless Ardour
+#           session (insert, export, save, reopen, export), 20 times as LV2 and 20
+#           times as VST3, on a live virtual display (tests/host/ardour; build/tests;
+#           ZEVRA_ARDOUR_RUNS changes the count); any crash or failed run fails it
 #   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs, preset-file
 #           text and the XML reader, 60 s each from the seed corpus (build/fuzz;
 #           ZEVRA_FUZZ_SECONDS changes the time); their scratch folders are removed
 #           when it ends
 #
-#   bash scripts/test.sh            every stage
+#   bash scripts/test.sh            every stage but those run only when named
 #   bash scripts/test.sh asan       only the named stage(s)
 #
 # A new stage is one function stage_<name> plus its name in all_stages.
@@ -33,7 +33,9 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-all_stages=(normal asan tsan ardour fuzz)
+all_stages=(normal asan tsan fuzz)
+# Stages that run only when named.
+named_stages=(ardour)
 
 # configure_and_build <build dir> "<target> [target...]" [cmake options...]
 configure_and_build() {
@@ -160,7 +162,7 @@ stages=("$@")
 
 for stage in "${stages[@]}"; do
     if ! declare -F "stage_$stage" > /dev/null; then
-        echo "unknown stage: $stage (stages: ${all_stages[*]})" >&2
+        echo "unknown stage: $stage (stages: ${all_stages[*]} ${named_stages[*]})" >&2
         exit 2
     fi
     echo "== $stage =="
