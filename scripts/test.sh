@@ -120,9 +120,10 @@ stage_ardour() {
 
 # The state fuzzers (clang, libFuzzer with ASan and UBSan), 60 s each from the seed
 # corpus: the host chunk, the slot blobs and preset-file text (seeded also with the
-# factory presets), and the XML reader, whose tree must equal juce::XmlDocument's for
-# every text it accepts (seeded with the preset texts, guided by tests/fuzz/xml.dict). A crash, leak, out-of-memory, sanitizer report or an input that
-# runs longer than the per-input limit fails the stage at once, with the input saved
+# factory presets), and the XML reader, whose tree must equal juce::XmlDocument's under
+# the C and a UTF-8 locale for every text it accepts (seeded with the preset texts,
+# guided by tests/fuzz/xml.dict). A crash, leak, out-of-memory, sanitizer report or an
+# input that runs longer than the per-input limit fails the stage at once, with the input saved
 # as build/fuzz/<fuzzer>-<kind>-<hash>.
 #
 # Each fuzzer makes its scratch HOME (zevra-fuzz-home*) in the temporary folder: the
