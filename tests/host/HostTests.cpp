@@ -9,11 +9,12 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field", "-Wzero-as-nu
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -419,7 +420,7 @@ TEST (HostedFormats, OneFormatLoadsAgainWhileTheOtherStaysLoaded)
 // thread) while the host's main thread automates, saves and restores the state, then
 // stops the audio and unloads the instance. Several instances in turn, as a host that
 // opens sessions one after another; a sanitizer build reports any access the plug-in
-// makes to memory it no longer owns.
+// makes to memory it no longer owns. Each restore must bring back the state saved.
 TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
 {
     plugin.reset();
@@ -432,27 +433,53 @@ TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
         ASSERT_NE (hosted, nullptr) << error;
         hosted->prepareToPlay (sampleRate, blockSize);
 
-        std::atomic<bool> keepPlaying { true };
-        std::atomic<int> blocksRun { 0 };
+        std::mutex blocksLock;
+        std::condition_variable blockDone;
+        bool keepPlaying = true;
+        int blocksRun = 0;
 
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::Random noise (instance);
 
-            while (keepPlaying.load())
+            for (;;)
             {
+                {
+                    const std::lock_guard<std::mutex> lock (blocksLock);
+
+                    if (! keepPlaying)
+                        return;
+                }
+
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < blockSize; ++i)
                         buffer.setSample (ch, i, 0.5f * (noise.nextFloat() * 2.0f - 1.0f));
 
                 processOneBlock (*hosted, buffer);
-                blocksRun.fetch_add (1);
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                {
+                    const std::lock_guard<std::mutex> lock (blocksLock);
+                    ++blocksRun;
+                }
+
+                blockDone.notify_all();
             }
         });
 
+        // Returns once the audio thread has run a few more blocks, so what the main
+        // thread just did has reached the plug-in; false when it never did.
+        const auto waitForBlocks = [&]
+        {
+            std::unique_lock<std::mutex> lock (blocksLock);
+            const auto target = blocksRun + 3;
+            return blockDone.wait_for (lock, std::chrono::seconds (30), [&] { return blocksRun >= target; });
+        };
+
         auto parameters = hosted->getParameters();
+        parameters.removeFirstMatchingValue (hosted->getBypassParameter());
+        ASSERT_TRUE (waitForBlocks());
+
         juce::MemoryBlock saved;
         hosted->getStateInformation (saved);
 
@@ -463,17 +490,28 @@ TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
 
             juce::MemoryBlock now;
             hosted->getStateInformation (now);
+            ASSERT_GT (now.getSize(), 0u);
+            ASSERT_TRUE (waitForBlocks()) << "step " << step;
 
-            if (step % 10 == 9)
-                hosted->setStateInformation (saved.getData(), (int) saved.getSize());
+            if (step % 10 != 9)
+                continue;
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            // Restored once the automation above has reached the plug-in: a host hands
+            // parameter changes over with the next block, after a state set in between.
+            hosted->setStateInformation (saved.getData(), (int) saved.getSize());
+            ASSERT_TRUE (waitForBlocks()) << "step " << step;
+
+            juce::MemoryBlock restored;
+            hosted->getStateInformation (restored);
+            EXPECT_EQ (restored, saved) << "step " << step;
         }
 
-        keepPlaying.store (false);
-        audio.join();
-        EXPECT_GT (blocksRun.load(), 0);
+        {
+            const std::lock_guard<std::mutex> lock (blocksLock);
+            keepPlaying = false;
+        }
 
+        audio.join();
         hosted->releaseResources();
         hosted.reset();
     }
