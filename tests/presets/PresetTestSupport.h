@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/PluginProcessor.h"
+#include "state/PresetFiles.h"
 #include "state/PresetManager.h"
 #include "common/ParameterTreeHost.h"
 
@@ -201,12 +202,12 @@ public:
     ScopedHomeWithFactoryPresets()
     {
         for (const auto& preset : factoryPresetTable())
-            writeBytes (factoryDir().getChildFile (juce::String (preset.name) + ".kiv"), factoryPresetText (preset));
+            writeBytes (factoryDir().getChildFile (juce::String (preset.name) + PresetFiles::extension), factoryPresetText (preset));
     }
 
     juce::File factoryDir() const
     {
-        return presetsDir().getChildFile ("Factory");
+        return presetsDir().getChildFile (PresetFiles::factoryFolderName);
     }
 };
 
