@@ -9,7 +9,7 @@
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
 #           under ThreadSanitizer (build/tsan)
 #   ardour  (only when named) the plug-in's round trip through a headless Ardour
-#           session (insert, export, save, reopen, export), 20 times as LV2 and 20
+#           session (insert, render, save, reopen, render), 20 times as LV2 and 20
 #           times as VST3, on a live virtual display (tests/host/ardour; build/tests;
 #           ZEVRA_ARDOUR_RUNS changes the count); any crash or failed run fails it
 #   fuzz    libFuzzer (clang) on the host chunk codec, the slot blobs, preset-file

@@ -3,9 +3,11 @@
 # process of its own (session.lua says why):
 #   create   a session with a stereo track; its take files become the input
 #   insert   the plug-in goes on the track; saved
-#   default  exports the plug-in at its defaults
-#   render   sets one parameter, saves, exports
-#   verify   reopens the saved session in a new process and exports again
+#   default  renders the track with the plug-in at its defaults
+#   render   sets one parameter, saves, renders
+#   verify   reopens the saved session in a new process and renders again
+# Each render is Ardour's bounce of the track through its processors (session.lua says
+# why not its export).
 # It then checks that the parameter changed the sound and that the reopened session
 # sounds as the saved one did.
 #
@@ -13,7 +15,7 @@
 #   PLUGIN  the LV2 URI, or the VST3 plug-in's name
 #   -p      the control to set: for the LV2 its property's suffix (zevraDrive), for
 #           the VST3 the parameter's title (Drive, normalised 0..1)
-# environment: LV2_PATH or VST3_PATH (the folder holding the .vst3 bundle);
+# environment: LV2_PATH or VST3_PATH (absolute; the folder holding the .vst3 bundle);
 #   RT_TOLERANCE_DB: the largest render-against-reload difference that counts as
 #   restored (default -60 dBFS: filters that glided to a value differ by about -70 dBFS
 #   from filters restored at it, a lost state by about -10 dBFS); RT_SESSION_TOOL: the
@@ -28,11 +30,11 @@ type=lv2 param= work=
 while getopts "t:p:w:" option; do
     case $option in
         t) type=$OPTARG ;; p) param=$OPTARG ;; w) work=$OPTARG ;;
-        *) sed -n '2,24p' "$0"; exit 2 ;;
+        *) sed -n '2,25p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 2 ] && [ -n "$work" ] || { sed -n '2,24p' "$0"; exit 2; }
+[ $# -eq 2 ] && [ -n "$work" ] || { sed -n '2,25p' "$0"; exit 2; }
 plugin=$1 input=$2
 
 lua_tool=${RT_SESSION_TOOL:-/usr/lib/ardour7/luasession}
@@ -51,7 +53,7 @@ work=$(cd "$work" && pwd)
 
 # Ardour's configuration and plug-in cache stay inside the work folder.
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME"
+mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME"
 cat > "$XDG_CONFIG_HOME/ardour7/config" << EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -62,27 +64,12 @@ cat > "$XDG_CONFIG_HOME/ardour7/config" << EOF
 </Ardour>
 EOF
 
-# 32-bit float WAV at the session's rate, neither normalised nor dithered.
-preset=4a1b2c3d-0000-4000-8000-726967666c74
-cat > "$XDG_CONFIG_HOME/ardour7/export/round-trip.preset" << EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="$preset" name="round trip">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="label" enabled="1"/>
-    <Field name="session" enabled="0"/>
-    <Field name="snapshot" enabled="0"/>
-    <Field name="timespan" enabled="0"/>
-    <Field name="revision" enabled="0"/>
-    <Field name="time" enabled="0" value="T_None"/>
-    <Field name="date" enabled="0" value="D_None"/>
-  </ExportFilename>
-</ExportPreset>
-EOF
-
-# Headless Ardour loads only the VST3 bundles its scanner has cached.
+# Headless Ardour loads only the VST3 bundles its scanner has cached, and takes a
+# cached scan only when it is newer than the module, to the second: a bundle copied or
+# built within the last second would be passed over as "not found".
 if [ $rt_type = VST3 ]; then
+    newest=$(find "$VST3_PATH"/ -name '*.so' -printf '%T@\n' | sort -n | tail -1)
+    while [ -n "$newest" ] && [ "$(date +%s)" -le "${newest%.*}" ]; do sleep 0.2; done
     LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -q -f "$VST3_PATH"/*.vst3 \
         || { echo "round-trip: the VST3 scan failed"; exit 1; }
 fi
@@ -90,8 +77,7 @@ fi
 rate=$(soxi -r "$input") frames=$(soxi -s "$input") channels=$(soxi -c "$input")
 pre=$rate   # one second of silence before the region
 export RT_DIR="$work/session" RT_NAME=round-trip RT_RATE=$rate RT_TYPE=$rt_type RT_PLUGIN="$plugin" \
-       RT_PARAM="${param%%=*}" RT_VALUE="${param#*=}" RT_FRAMES=$frames RT_PRE=$pre \
-       RT_OUTDIR="$work/export" RT_PRESET=$preset
+       RT_PARAM="${param%%=*}" RT_VALUE="${param#*=}" RT_FRAMES=$frames RT_PRE=$pre
 [ -n "$param" ] || RT_VALUE=0
 
 run_phase() {
@@ -101,10 +87,12 @@ run_phase() {
         LD_LIBRARY_PATH="$ardour_lib" ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 \
         ARDOUR_DLL_PATH="$ardour_lib" RT_PHASE=$1 \
             timeout 300 "$lua_tool" "$here/session.lua" > "$log" 2>&1 || status=$?
-        # Ardour's session tool now and then dies while starting up, before any plug-in
-        # is loaded; the create phase loads none and starts again from nothing.
-        [ $status -eq 139 ] && [ "$1" = create ] && [ $attempt = 1 ] || break
-        echo "round-trip: the session tool died while creating the session; once more"
+        # Ardour's session tool now and then dies while starting up, or its placeholder
+        # take fails, on a loaded machine; the create phase loads no plug-in and starts
+        # again from nothing.
+        [ $status -ne 0 ] && [ "$1" = create ] && [ $attempt = 1 ] || break
+        echo "round-trip: creating the session failed (exit status $status); once more:"
+        grep '^RT: FAIL' "$log" || true
         rm -rf "$RT_DIR"
     done
     if [ $status -ne 0 ] && ! grep -q '^RT: FAIL' "$log"; then
@@ -131,10 +119,16 @@ for phase in insert default render verify; do
     run_phase $phase
 done
 
-for tag in default render reload; do
-    files=("$work"/export/$tag/*.wav)
-    [ -f "${files[0]}" ] || { echo "round-trip: the $tag export is missing"; exit 1; }
-    sox -V1 -q "${files[0]}" "$work/$tag.wav" trim "${pre}s"
+# Each render is one file per channel, covering the input's span.
+for render in default:default render:render verify:reload; do
+    phase=${render%%:*} tag=${render#*:}
+    mapfile -t files < <(sed -n "s/^RT: rendered $tag [0-9]* //p" "$work/$phase.log")
+    [ ${#files[@]} -gt 0 ] && [ -f "${files[0]}" ] || { echo "round-trip: the $tag render is missing"; exit 1; }
+    if [ ${#files[@]} -gt 1 ]; then
+        sox -V1 -q -M "${files[@]}" "$work/$tag.wav"
+    else
+        sox -V1 -q "${files[0]}" "$work/$tag.wav"
+    fi
 done
 
 peak_difference() { sox -V1 -m -v 1 "$1" -v -1 "$2" -n stats 2>&1 | awk '/Pk lev dB/ { print $4 }'; }

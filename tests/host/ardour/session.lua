@@ -5,14 +5,16 @@
 --   RT_TYPE    LV2 | VST3, RT_PLUGIN the LV2 URI or the VST3 name
 --   RT_PARAM   control to set (render) and to check (verify); RT_VALUE its value
 --   RT_FRAMES  input length in samples, RT_PRE silent lead-in in samples
---   RT_OUTDIR  export folder, RT_PRESET export preset UUID
 -- Lines starting with "RT:" are what the wrapper reads.
 --
--- Each phase is a process of its own that exports at most once. Ardour 7's session
--- tool corrupts its own heap when one process exports twice: glibc then aborts with
--- "free(): invalid size" or "munmap_chunk(): invalid pointer", or the process dies of
--- a segmentation fault, in the second export, the save or the session's teardown, with
--- any plug-in (Ardour's own a-EQ included), with a display or without one.
+-- The sound is rendered with Ardour's bounce (the track's region through its
+-- processors, the plug-in included, on this thread), not with its export. The export
+-- of Ardour 7.3's session tool corrupts the tool's own heap: glibc aborts with
+-- "free(): invalid size" or "munmap_chunk(): invalid pointer" while the session's
+-- export objects are destroyed, or the tool dies of a segmentation fault, in about one
+-- run in four to one in two. It does so with no plug-in on the track and no LV2 bundle
+-- on the path, with a display and without one. The bounce renders the same chain
+-- without the export's machinery.
 
 local function env (k, d) local v = os.getenv (k); if v == nil or v == "" then return d end return v end
 local phase  = env ("RT_PHASE")
@@ -71,15 +73,25 @@ local function find_control (proc, key)
 	fail ("no control '" .. key .. "'; there are: " .. table.concat (names, ", "))
 end
 
-local function export (tag)
-	local e = Session:simple_export ()
-	e:set_folder (env ("RT_OUTDIR") .. "/" .. tag)
-	e:set_name ("out-" .. tag)
-	e:set_range (0, pre + frames)
-	if not e:set_preset (env ("RT_PRESET")) then fail ("export preset not found") end
-	if not e:check_outputs () then fail ("the master bus has no outputs to export") end
-	if not e:run_export () then fail ("export " .. tag .. " failed") end
-	print ("RT: exported " .. tag)
+-- Renders the region's span through the track's processors up to its main outputs
+-- (the plug-in, then the fader at 0 dB) into new files in the session; prints each
+-- channel's file. Nothing of it is saved.
+local function render (tag)
+	local t = the_track ()
+	local region = t:bounce_range (pre, pre + frames, ARDOUR.InterThreadInfo (), t:main_outs (), false, "rt-" .. tag)
+	if region:isnil () then fail ("the " .. tag .. " render failed") end
+	for i = 0, region:to_audioregion ():n_channels () - 1 do
+		print ("RT: rendered " .. tag .. " " .. i .. " " .. region:source (i):to_filesource ():path ())
+	end
+end
+
+-- Polls until done () is true, at most seconds long; the engine's threads run meanwhile.
+local function wait_until (done, seconds, what)
+	for _ = 1, seconds * 20 do
+		if done () then return end
+		ARDOUR.LuaAPI.usleep (50000)
+	end
+	fail (what)
 end
 
 if phase == "create" then
@@ -90,12 +102,17 @@ if phase == "create" then
 	t:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
 	Session:maybe_enable_record (false)
 	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-	ARDOUR.LuaAPI.usleep (500000)
+	-- Half a second of take; on a loaded machine the transport starts and the take's
+	-- region appears late, so wait for each rather than for a fixed time.
+	wait_until (function () return Session:transport_sample () >= rate / 2 end, 60, "the transport did not roll")
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	ARDOUR.LuaAPI.usleep (300000)
+	wait_until (function () return not Session:transport_rolling () end, 60, "the transport did not stop")
 	t:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 	Session:disable_record (false, false)
-	if t:playlist ():n_regions () ~= 1 then fail ("the placeholder recording failed") end
+	wait_until (function () return t:playlist ():n_regions () > 0 end, 60, "the placeholder recording made no region")
+	if t:playlist ():n_regions () ~= 1 then
+		fail ("the placeholder recording made " .. t:playlist ():n_regions () .. " regions")
+	end
 	for r in t:playlist ():region_list ():iter () do
 		for i = 0, 1 do print ("RT: source " .. i .. " " .. r:source (i):to_filesource ():path ()) end
 	end
@@ -124,7 +141,7 @@ elseif phase == "insert" then
 
 elseif phase == "default" then
 	open_session ()
-	export ("default") -- the plug-in at its defaults; not saved
+	render ("default") -- the plug-in at its defaults
 
 elseif phase == "render" then
 	open_session ()
@@ -135,12 +152,12 @@ elseif phase == "render" then
 		print (string.format ("RT: set '%s' = %g", c:name (), value))
 	end
 	save ()
-	export ("render")
+	render ("render")
 
 elseif phase == "verify" then
 	open_session ()
 	print ("RT: reloaded " .. ptype .. " '" .. the_plugin ():to_insert ():plugin (0):name () .. "'")
-	export ("reload") -- not saved
+	render ("reload")
 
 else
 	print ("RT: FAIL unknown RT_PHASE '" .. tostring (phase) .. "'")
