@@ -22,8 +22,8 @@ trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM HUP
 
 mkdir -p "$scratch/vst3" "$scratch/lv2" "$scratch/home"
-cp -R "$artefacts/VST3/ZEVRA.vst3" "$scratch/vst3/"
-cp -R "$artefacts/LV2/ZEVRA.lv2" "$scratch/lv2/"
+cp -R --preserve=timestamps "$artefacts/VST3/ZEVRA.vst3" "$scratch/vst3/"
+cp -R --preserve=timestamps "$artefacts/LV2/ZEVRA.lv2" "$scratch/lv2/"
 # The plug-in writes its preset folders under HOME: a folder of the run's own.
 export HOME="$scratch/home"
 
@@ -43,7 +43,7 @@ lane() {
                 ZEVRA "$scratch/in.wav" > "$work.out" 2>&1 && result=passed || result=failed
         fi
         grep -q '^round-trip: CRASH' "$work.out" && result=crashed
-        echo "$format run $i: $result $(grep -h '^round-trip: \(CRASH\|default against\)' "$work.out" | head -1)"
+        echo "$format run $i: $result $(grep '^round-trip: ' "$work.out" | grep -v 'creating the session\|passed' | head -1)"
         if [ $result != passed ]; then
             mkdir -p "$kept"
             rm -rf "${kept:?}/$format-$i"
@@ -59,7 +59,11 @@ lane vst3 > "$scratch/vst3.results" &
 wait
 
 cat "$scratch/lv2.results" "$scratch/vst3.results"
-crashed=$(grep -c ': crashed' "$scratch/lv2.results" "$scratch/vst3.results" | awk -F: '{ n += $2 } END { print n }')
-failed=$(grep -c ': failed' "$scratch/lv2.results" "$scratch/vst3.results" | awk -F: '{ n += $2 } END { print n }')
-echo "ardour round trips: $runs LV2 and $runs VST3 runs, $crashed crashed, $failed failed"
+# count PATTERN FILE...: the lines that match, 0 for none (grep -c fails on none).
+count() { local pattern=$1; shift; awk -v p="$pattern" '$0 ~ p { n++ } END { print n + 0 }' "$@"; }
+crashed=$(count ': crashed' "$scratch/lv2.results" "$scratch/vst3.results")
+failed=$(count ': failed' "$scratch/lv2.results" "$scratch/vst3.results")
+retried=$(count '^round-trip: creating the session failed' "$scratch"/*.out)
+echo "ardour round trips: $runs LV2 and $runs VST3 runs, $crashed crashed, $failed failed" \
+    "($retried session creations, which load no plug-in, tried a second time)"
 [ "$crashed" -eq 0 ] && [ "$failed" -eq 0 ] || { echo "the logs are in $kept" >&2; exit 1; }
