@@ -11,10 +11,11 @@
 -- processors, the plug-in included, on this thread), not with its export. The export
 -- of Ardour 7.3's session tool corrupts the tool's own heap: glibc aborts with
 -- "free(): invalid size" or "munmap_chunk(): invalid pointer" while the session's
--- export objects are destroyed, or the tool dies of a segmentation fault, in about one
--- run in four to one in two. It does so with no plug-in on the track and no LV2 bundle
--- on the path, with a display and without one. The bounce renders the same chain
--- without the export's machinery.
+-- export objects are destroyed, or the tool dies of a segmentation fault: in a fifth
+-- of the runs or in every one, as the machine's load and the bundles on LV2_PATH
+-- change the odds. It does so with no plug-in on the track and no LV2 bundle on the
+-- path, with a display and without one. The bounce renders the same chain without
+-- the export's machinery.
 
 local function env (k, d) local v = os.getenv (k); if v == nil or v == "" then return d end return v end
 local phase  = env ("RT_PHASE")
