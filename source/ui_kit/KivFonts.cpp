@@ -148,9 +148,10 @@ namespace
                 { light, lightWithFallback },   { jostBlack, jostBlackWithFallback },
             };
 
-            for (const auto& variant : variants)
-                if (typeface != nullptr && variant.first.get() == typeface)
-                    return variant.second;
+            if (typeface != nullptr)
+                for (const auto& variant : variants)
+                    if (variant.first.get() == typeface)
+                        return variant.second;
 
             return {};
         }

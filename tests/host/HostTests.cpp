@@ -12,6 +12,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -438,7 +439,31 @@ TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
         bool keepPlaying = true;
         int blocksRun = 0;
 
-        std::thread audio ([&]
+        const auto stopPlaying = [&]
+        {
+            const std::lock_guard<std::mutex> lock (blocksLock);
+            keepPlaying = false;
+        };
+
+        // Stops and joins the audio thread however the test leaves this scope: a failed
+        // assertion returns early, and a thread still joinable then would end the program.
+        struct AudioThread
+        {
+            std::thread thread;
+            std::function<void()> stop;
+
+            void stopAndJoin()
+            {
+                stop();
+
+                if (thread.joinable())
+                    thread.join();
+            }
+
+            ~AudioThread()    { stopAndJoin(); }
+        };
+
+        AudioThread audio { std::thread ([&]
         {
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::Random noise (instance);
@@ -465,7 +490,7 @@ TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
 
                 blockDone.notify_all();
             }
-        });
+        }), stopPlaying };
 
         // Returns once the audio thread has run a few more blocks, so what the main
         // thread just did has reached the plug-in; false when it never did.
@@ -506,12 +531,7 @@ TEST_P (HostedPlugin, SurvivesAHostsThreadsFromLoadToUnload)
             EXPECT_EQ (restored, saved) << "step " << step;
         }
 
-        {
-            const std::lock_guard<std::mutex> lock (blocksLock);
-            keepPlaying = false;
-        }
-
-        audio.join();
+        audio.stopAndJoin();
         hosted->releaseResources();
         hosted.reset();
     }

@@ -119,21 +119,20 @@ for phase in insert default render verify; do
     run_phase $phase
 done
 
-# Each render is one file per channel, covering the input's span.
-for render in default:default render:render verify:reload; do
-    phase=${render%%:*} tag=${render#*:}
-    mapfile -t files < <(sed -n "s/^RT: rendered $tag [0-9]* //p" "$work/$phase.log")
-    [ ${#files[@]} -gt 0 ] && [ -f "${files[0]}" ] || { echo "round-trip: the $tag render is missing"; exit 1; }
+# Each phase's render is one file per channel, covering the input's span.
+for phase in default render verify; do
+    mapfile -t files < <(sed -n 's/^RT: rendered [0-9]* //p' "$work/$phase.log")
+    [ ${#files[@]} -gt 0 ] && [ -f "${files[0]}" ] || { echo "round-trip: the $phase render is missing"; exit 1; }
     if [ ${#files[@]} -gt 1 ]; then
-        sox -V1 -q -M "${files[@]}" "$work/$tag.wav"
+        sox -V1 -q -M "${files[@]}" "$work/$phase.wav"
     else
-        sox -V1 -q "${files[0]}" "$work/$tag.wav"
+        sox -V1 -q "${files[0]}" "$work/$phase.wav"
     fi
 done
 
 peak_difference() { sox -V1 -m -v 1 "$1" -v -1 "$2" -n stats 2>&1 | awk '/Pk lev dB/ { print $4 }'; }
 effect=$(peak_difference "$work/default.wav" "$work/render.wav")
-restored=$(peak_difference "$work/render.wav" "$work/reload.wav")
+restored=$(peak_difference "$work/render.wav" "$work/verify.wav")
 tolerance=${RT_TOLERANCE_DB:--60}
 echo "round-trip: default against render $effect dBFS, render against reload $restored dBFS"
 

@@ -75,14 +75,14 @@ local function find_control (proc, key)
 end
 
 -- Renders the region's span through the track's processors up to its main outputs
--- (the plug-in, then the fader at 0 dB) into new files in the session; prints each
--- channel's file. Nothing of it is saved.
-local function render (tag)
+-- (the plug-in, then the fader at 0 dB) into new files in the session, named after
+-- the phase; prints each channel's file. Nothing of it is saved.
+local function render ()
 	local t = the_track ()
-	local region = t:bounce_range (pre, pre + frames, ARDOUR.InterThreadInfo (), t:main_outs (), false, "rt-" .. tag)
-	if region:isnil () then fail ("the " .. tag .. " render failed") end
+	local region = t:bounce_range (pre, pre + frames, ARDOUR.InterThreadInfo (), t:main_outs (), false, "rt-" .. phase)
+	if region:isnil () then fail ("the " .. phase .. " render failed") end
 	for i = 0, region:to_audioregion ():n_channels () - 1 do
-		print ("RT: rendered " .. tag .. " " .. i .. " " .. region:source (i):to_filesource ():path ())
+		print ("RT: rendered " .. i .. " " .. region:source (i):to_filesource ():path ())
 	end
 end
 
@@ -142,7 +142,7 @@ elseif phase == "insert" then
 
 elseif phase == "default" then
 	open_session ()
-	render ("default") -- the plug-in at its defaults
+	render () -- the plug-in at its defaults
 
 elseif phase == "render" then
 	open_session ()
@@ -153,12 +153,12 @@ elseif phase == "render" then
 		print (string.format ("RT: set '%s' = %g", c:name (), value))
 	end
 	save ()
-	render ("render")
+	render ()
 
 elseif phase == "verify" then
 	open_session ()
 	print ("RT: reloaded " .. ptype .. " '" .. the_plugin ():to_insert ():plugin (0):name () .. "'")
-	render ("reload")
+	render ()
 
 else
 	print ("RT: FAIL unknown RT_PHASE '" .. tostring (phase) .. "'")
