@@ -3,6 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -81,6 +84,22 @@ namespace
             home = folder;
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             ::setenv ("ZEVRA_TEST_SCRATCH_HOME", "1", 1);
+
+            // The check that starts many test programs at once collects every scratch
+            // HOME here, to find any two programs that shared one.
+            if (const char* log = std::getenv ("ZEVRA_TEST_SCRATCH_HOME_LOG"))
+            {
+                // One write to a file opened for appending: lines of programs that end
+                // together never overwrite each other.
+                const auto line = home.getFullPathName().toStdString() + "\n";
+                const int fd = ::open (log, O_WRONLY | O_APPEND | O_CREAT, 0644);
+
+                if (fd >= 0)
+                {
+                    juce::ignoreUnused (::write (fd, line.data(), line.size()));
+                    ::close (fd);
+                }
+            }
         }
 
         ~ScratchHome()

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Starts many copies of one test program at the same moment, in several rounds, every
+# copy with HOME pointing at one sentinel folder, the way a developer's shell, ctest -j
+# or two terminals start them. Test programs promise that each works in a scratch HOME
+# of its own, so the check wants, for every round:
+#   - every copy passes;
+#   - every copy reports exactly one scratch HOME, and no two copies share one;
+#   - each of those folders is gone when its copy has ended;
+#   - nothing at all appears in the sentinel HOME they were started with.
+# The copies report their scratch HOME by appending it to the file named in
+# ZEVRA_TEST_SCRATCH_HOME_LOG.
+#
+# usage: scratch-home-check.sh COPIES ROUNDS PROGRAM [ARGUMENT...]
+set -euo pipefail
+
+copies=$1
+rounds=$2
+shift 2
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zevra-scratch-home-check.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 130' INT TERM HUP
+sentinel=$scratch/sentinel
+
+failed_copies=0 sentinel_rounds=0 shared_homes=0 miscounted_rounds=0 left_behind=0
+
+for round in $(seq 1 "$rounds"); do
+    mkdir "$sentinel"
+    log=$scratch/round-$round.homes
+    go=$scratch/round-$round.go
+    : > "$log"
+
+    # Each copy waits for the go file, so that all of them start within a few
+    # milliseconds of each other rather than one process start apart.
+    pids=()
+    for copy in $(seq 1 "$copies"); do
+        (
+            until [ -e "$go" ]; do sleep 0.01; done
+            exec env -u ZEVRA_TEST_SCRATCH_HOME HOME="$sentinel" ZEVRA_TEST_SCRATCH_HOME_LOG="$log" "$@"
+        ) > "$scratch/round-$round-copy-$copy.out" 2>&1 &
+        pids+=("$!")
+    done
+    touch "$go"
+
+    for index in "${!pids[@]}"; do
+        if ! wait "${pids[$index]}"; then
+            failed_copies=$((failed_copies + 1))
+            echo "round $round: copy $((index + 1)) failed; the end of its output:" >&2
+            tail -n 30 "$scratch/round-$round-copy-$((index + 1)).out" | sed 's/^/    /' >&2
+        fi
+    done
+
+    written=$(find "$sentinel" -mindepth 1 | sort)
+    if [ -n "$written" ]; then
+        sentinel_rounds=$((sentinel_rounds + 1))
+        echo "round $round: the copies wrote $(wc -l <<< "$written") entries into the HOME they were started with:" >&2
+        head -n 10 <<< "$written" | sed "s|^$sentinel|    \$HOME|" >&2
+    fi
+
+    reported=$(wc -l < "$log")
+    distinct=$(sort -u "$log" | wc -l)
+    if [ "$distinct" -ne "$reported" ]; then
+        shared_homes=$((shared_homes + reported - distinct))
+        echo "round $round: $((reported - distinct)) copies worked in a scratch HOME another copy had:" >&2
+        sort "$log" | uniq -c | awk '$1 > 1 { print "    " $2 " (" $1 " copies)" }' >&2
+    fi
+    if [ "$reported" -ne "$copies" ]; then
+        miscounted_rounds=$((miscounted_rounds + 1))
+        echo "round $round: $copies copies started, $reported scratch HOMEs reported" >&2
+    fi
+
+    while IFS= read -r home; do
+        if [ -e "$home" ]; then
+            left_behind=$((left_behind + 1))
+            echo "round $round: $home is still there after its copy ended" >&2
+            rm -rf "$home"
+        fi
+    done < <(sort -u "$log")
+
+    rm -rf "$sentinel"
+done
+
+echo "scratch HOMEs: $rounds rounds of $copies copies started together: $failed_copies copies failed," \
+     "$sentinel_rounds rounds wrote into the HOME they were started with," \
+     "$shared_homes copies shared a scratch HOME, $miscounted_rounds rounds reported other than one per copy," \
+     "$left_behind scratch HOMEs left behind"
+[ $((failed_copies + sentinel_rounds + shared_homes + miscounted_rounds + left_behind)) -eq 0 ]
