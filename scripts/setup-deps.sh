@@ -15,6 +15,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth openbox x11-utils
+    locales
     fonts-dejavu-core fonts-droid-fallback   # Greek and CJK for preset names the embedded font lacks
     "$@"
 )
@@ -81,9 +82,21 @@ wait_for_apt_locks() {
     [ -z "$announced" ] || echo "The package manager is free; going on."
 }
 
+# Whether apt-get's messages (in $apt_errors) say that another program holds one of its
+# locks: "Could not get lock <file>. It is held by process <pid> (<name>)" (older apt:
+# "Could not get lock <file> - open (11: Resource temporarily unavailable)"), or "Unable
+# to acquire the dpkg frontend lock (<file>), is another process using it?". A lock file
+# apt cannot even open ("Could not open lock file <file> - open (13: Permission denied)",
+# then "…, are you root?") names the same files but is no contention: waiting cannot
+# help, so it is not one.
+apt_lock_was_held() {
+    grep -qE '^E: Could not get lock |is another process using it\?' "$apt_errors"
+}
+
 # apt_get <arguments>: apt-get as root once the locks are free. Another program can take
-# a lock between the check and apt-get's own start; apt-get then fails naming the lock
-# file, and runs again after waiting. Any other failure stops the script.
+# a lock between the check and apt-get's own start; apt-get then says the lock is held,
+# and runs again after waiting. Any other failure stops the script at once, after apt's
+# own messages.
 apt_get() {
     local status
     while true; do
@@ -93,8 +106,8 @@ apt_get() {
               -o DPkg::Lock::Timeout="$((apt_lock_deadline > SECONDS ? apt_lock_deadline - SECONDS : 1))" \
               "$@" 2>&1 1>&3 3>&- | tee "$apt_errors" >&2; } 3>&1 || status=$?
         [ "$status" -ne 0 ] || return 0
-        if ! grep -qF -e /var/lib/dpkg/lock -e /var/lib/apt/lists/lock -e /var/cache/apt/archives/lock "$apt_errors"; then
-            echo "setup-deps: apt-get $1 failed." >&2
+        if ! apt_lock_was_held; then
+            echo "setup-deps: apt-get $1 failed with status $status (its messages are above)." >&2
             exit 1
         fi
         if [ "$SECONDS" -ge "$apt_lock_deadline" ]; then
@@ -107,14 +120,27 @@ apt_get() {
     done
 }
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
 if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
     apt_lock_deadline=$((SECONDS + apt_lock_wait_seconds))
     apt_errors=$(mktemp)
     trap 'rm -f "$apt_errors"' EXIT
     apt_get update -qq
     apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The host-chunk tests also run under a locale that writes a decimal comma, as a German
+# desktop's host runs the plug-in (the locales package brings its definition).
+decimal_comma_locale=de_DE.UTF-8
+has_decimal_comma_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+if ! has_decimal_comma_locale; then
+    $SUDO localedef -i de_DE -c -f UTF-8 "$decimal_comma_locale" || true
+    if ! has_decimal_comma_locale; then
+        echo "setup-deps: could not generate the locale $decimal_comma_locale (localedef's messages are above)." >&2
+        exit 1
+    fi
 fi
 
 if [ ! -f node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf ] \

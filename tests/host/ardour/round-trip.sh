@@ -135,6 +135,11 @@ effect=$(peak_difference "$work/default.wav" "$work/render.wav")
 restored=$(peak_difference "$work/render.wav" "$work/verify.wav")
 tolerance=${RT_TOLERANCE_DB:--60}
 echo "round-trip: default against render $effect dBFS, render against reload $restored dBFS"
+# A difference sox did not measure would read as "changed" below.
+if [ -z "$effect" ] || [ -z "$restored" ]; then
+    echo "round-trip: sox gave no peak level for a difference between the renders"
+    exit 1
+fi
 
 if [ -n "$param" ] && [ "$effect" = "-inf" ]; then
     echo "round-trip: setting ${param%%=*} did not change the sound"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the plug-in's Ardour round trip (round-trip.sh) RUNS times for the LV2 and RUNS
-# times for the VST3, the two formats side by side, and fails when any run crashed or
-# failed. Run it on a live X display (the stage runs it under xvfb-run), as a desktop
-# host has one.
+# times for the VST3, the two formats side by side, and passes only when every one of
+# those runs reported that it passed: a run that crashed or failed, or a lane of runs
+# that died before reporting them all, fails it. Run it on a live X display (the stage
+# runs it under xvfb-run), as a desktop host has one.
 #
 # usage: run-round-trips.sh ARTEFACTS_DIR [RUNS]
 #   ARTEFACTS_DIR  the build's ZEVRA_artefacts/<config> folder (holds VST3/ and LV2/)
@@ -12,8 +13,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then sed -n '2,12p' "$0" >&2; exit 2; fi
 artefacts=$(cd "$1" && pwd)
 runs=${2:-20}
+# No runs at all would pass without having tried anything.
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "run-round-trips: RUNS must be a whole number above 0, not '$runs'" >&2; exit 2; }
 lv2_uri=https://kivdsp.example/zevra
 kept="$here/../../../build/ardour-round-trips"
 
@@ -44,26 +48,60 @@ lane() {
         fi
         grep -q '^round-trip: CRASH' "$work.out" && result=crashed
         echo "$format run $i: $result $(grep '^round-trip: ' "$work.out" | grep -v 'creating the session\|passed' | head -1)"
+        # A round trip that stopped before making its work folder still leaves its output;
+        # keeping what there is must not end the lane.
         if [ $result != passed ]; then
-            mkdir -p "$kept"
             rm -rf "${kept:?}/$format-$i"
-            cp -R "$work" "$kept/$format-$i"
+            mkdir -p "$kept/$format-$i"
+            if [ -d "$work" ]; then cp -R "$work/." "$kept/$format-$i/"; fi
             cp "$work.out" "$kept/$format-$i/round-trip.out"
         fi
         rm -rf "$work"
     done
 }
 
+# A lane can die part-way (killed for memory, an error of its own): it then reports
+# fewer runs than asked for, and only its exit status tells.
 lane lv2 > "$scratch/lv2.results" &
+lv2_lane=$!
 lane vst3 > "$scratch/vst3.results" &
-wait
+vst3_lane=$!
+lv2_status=0 vst3_status=0
+wait "$lv2_lane" || lv2_status=$?
+wait "$vst3_lane" || vst3_status=$?
 
+touch "$scratch/lv2.results" "$scratch/vst3.results"
 cat "$scratch/lv2.results" "$scratch/vst3.results"
 # count PATTERN FILE...: the lines that match, 0 for none (grep -c fails on none).
 count() { local pattern=$1; shift; awk -v p="$pattern" '$0 ~ p { n++ } END { print n + 0 }' "$@"; }
 crashed=$(count ': crashed' "$scratch/lv2.results" "$scratch/vst3.results")
 failed=$(count ': failed' "$scratch/lv2.results" "$scratch/vst3.results")
-retried=$(count '^round-trip: creating the session failed' "$scratch"/*.out)
+shopt -s nullglob
+outputs=("$scratch"/*.out)
+shopt -u nullglob
+retried=$(count '^round-trip: creating the session failed' /dev/null "${outputs[@]}")
 echo "ardour round trips: $runs LV2 and $runs VST3 runs, $crashed crashed, $failed failed" \
     "($retried session creations, which load no plug-in, tried a second time)"
-[ "$crashed" -eq 0 ] && [ "$failed" -eq 0 ] || { echo "the logs are in $kept" >&2; exit 1; }
+
+# complete FORMAT STATUS: whether the lane ended well having reported each of its runs,
+# in order, once; says what it saw when not. Whether those runs passed is counted above.
+complete() {
+    local format=$1 status=$2 reported lines extra=
+    reported=$(awk -v f="$format" '$0 ~ "^" f " run " NR ": (passed|failed|crashed)( |$)" { n++ } END { print n + 0 }' \
+        "$scratch/$format.results")
+    lines=$(awk 'END { print NR }' "$scratch/$format.results")
+    if [ "$status" -eq 0 ] && [ "$reported" -eq "$runs" ] && [ "$lines" -eq "$runs" ]; then return 0; fi
+    [ "$lines" -eq "$reported" ] || extra=" in $lines lines"
+    echo "$format: $reported of $runs runs reported$extra; the lane ended with status $status" >&2
+    return 1
+}
+verdict=0
+complete lv2 "$lv2_status" || verdict=1
+complete vst3 "$vst3_status" || verdict=1
+passed=$(count '^(lv2|vst3) run [0-9]+: passed( |$)' "$scratch/lv2.results" "$scratch/vst3.results")
+[ "$crashed" -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -eq $((2 * runs)) ] || verdict=1
+if [ "$verdict" -ne 0 ]; then
+    echo "ardour round trips: $passed of $((2 * runs)) runs passed" >&2
+    if [ $((crashed + failed)) -gt 0 ]; then echo "the logs are in $kept" >&2; fi
+    exit 1
+fi

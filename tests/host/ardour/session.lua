@@ -3,7 +3,10 @@
 --   RT_PHASE   create | insert | default | render | verify
 --   RT_DIR     session folder, RT_NAME session name, RT_RATE sample rate
 --   RT_TYPE    LV2 | VST3, RT_PLUGIN the LV2 URI or the VST3 name
---   RT_PARAM   control to set (render) and to check (verify); RT_VALUE its value
+--   RT_PARAM   control to set (render); RT_VALUE its value. The verify phase reads
+--              no control: it reopens the saved session, fails when the track holds
+--              no plug-in, names the one it holds and renders; whether the state came
+--              back is the wrapper's comparison of that render with the render phase's.
 --   RT_FRAMES  input length in samples, RT_PRE silent lead-in in samples
 -- Lines starting with "RT:" are what the wrapper reads.
 --
