@@ -11,6 +11,7 @@
 #include "editor/PresetList.h"
 #include "plugin/PluginProcessor.h"
 #include "state/PresetManager.h"
+#include "common/ScratchFolder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -30,9 +31,7 @@ namespace
             if (const char* current = std::getenv ("HOME"))
                 previousHome = current;
 
-            home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("zevra-preset-benchmark", {}, false);
-            home.createDirectory();
+            home = zevra_test::makeScratchFolder ("zevra-preset-benchmark");
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
             processor = std::make_unique<PedalsZevraAudioProcessor>();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "plugin/PluginProcessor.h"
+#include "common/ScratchFolder.h"
 
 #include <memory>
 #include <utility>
@@ -122,6 +123,10 @@ BENCHMARK (ProcessBlock_PlacementCrossfade);
 
 int main (int argc, char** argv)
 {
+    // The processor installs its factory presets under HOME: the benchmarks work in a
+    // scratch HOME of their own, never in the one they were started with.
+    const zevra_test::ScopedScratchHome scratchHome ("zevra-benchmark-home");
+
     // The processor posts to the message thread and its preset manager uses JUCE's file
     // and message classes: one JUCE initialiser for the whole run.
     juce::ScopedJuceInitialiser_GUI juceInit;

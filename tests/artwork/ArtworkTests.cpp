@@ -1,5 +1,7 @@
 #include "ArtworkPainter.h"
 
+#include "common/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,9 +295,7 @@ TEST (ArtworkFiles, CommittedPicturesAreEightBitRgbaOfTheirSize)
 
 TEST (ArtworkFonts, FilesThatAreNotFontsAreRefused)
 {
-    juce::TemporaryFile folderName;
-    const auto folder = folderName.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = zevra_test::makeScratchFolder ("zevra-not-fonts");
 
     // Missing files first, then files whose bytes are not fonts (FreeType must not see them).
     EXPECT_FALSE (art::loadTypefaces (folder).isComplete());

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
+#include "ScratchFolder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -63,53 +62,6 @@ namespace
 
         Display* display = nullptr;
     };
-
-    // Constructing the processor installs the factory presets into the user's
-    // application-data folder, so every test program runs with HOME pointed at a fresh
-    // scratch folder instead of the real one. Child processes that tests start inherit
-    // the marker and keep whatever HOME their parent test chose for them.
-    struct ScratchHome
-    {
-        ScratchHome()
-        {
-            if (std::getenv ("ZEVRA_TEST_SCRATCH_HOME") != nullptr)
-                return;
-
-            const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getNonexistentChildFile ("zevra-test-home", {}, false);
-
-            if (! folder.createDirectory())
-                return;
-
-            home = folder;
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("ZEVRA_TEST_SCRATCH_HOME", "1", 1);
-
-            // The check that starts many test programs at once collects every scratch
-            // HOME here, to find any two programs that shared one.
-            if (const char* log = std::getenv ("ZEVRA_TEST_SCRATCH_HOME_LOG"))
-            {
-                // One write to a file opened for appending: lines of programs that end
-                // together never overwrite each other.
-                const auto line = home.getFullPathName().toStdString() + "\n";
-                const int fd = ::open (log, O_WRONLY | O_APPEND | O_CREAT, 0644);
-
-                if (fd >= 0)
-                {
-                    juce::ignoreUnused (::write (fd, line.data(), line.size()));
-                    ::close (fd);
-                }
-            }
-        }
-
-        ~ScratchHome()
-        {
-            if (home != juce::File())
-                home.deleteRecursively();
-        }
-
-        juce::File home;
-    };
 }
 
 // One JUCE GUI initialiser for the whole test program: it starts the message
@@ -123,7 +75,9 @@ int main (int argc, char** argv)
     std::signal (SIGPIPE, SIG_IGN);
 
     ::testing::InitGoogleTest (&argc, argv);
-    const ScratchHome scratchHome;
+    // Constructing the processor installs the factory presets under HOME: every test
+    // program works in a scratch HOME of its own, never in the one it was started with.
+    const zevra_test::ScopedScratchHome scratchHome ("zevra-test-home");
     const WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "common/TrackingClock.h"
+#include "common/ScratchFolder.h"
 #include "state/PresetManager.h"
 
 #include <unistd.h>
@@ -85,8 +86,8 @@ protected:
         return paths;
     }
 
-    juce::File root = juce::File::createTempFile ("presets");
-    juce::File outside = juce::File::createTempFile ("elsewhere");
+    juce::File root = zevra_test::makeScratchFolder ("zevra-preset-folder");
+    juce::File outside = zevra_test::makeScratchFolder ("zevra-elsewhere");
 };
 
 TEST_F (PresetFolderTest, FindsPresetsBelowTheRootByRelativePath)

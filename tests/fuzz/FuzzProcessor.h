@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "state/HostChunk.h"
+#include "common/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,22 +12,15 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 /** One processor for the whole fuzzing run, created with JUCE initialised and with
-    HOME pointing at a scratch folder, so the preset folders never touch a real one.
-    The folder is made in the temporary folder (TMPDIR): the fuzz stage of
-    scripts/test.sh points that at a folder of its own, which it removes at the end.
-    Both live until the process ends: destroying them from static destructors runs
-    JUCE's shutdown after its own shutdown list is gone. */
+    HOME pointing at a scratch folder of this process's own, so the preset folders never
+    touch a real one. The folder is made in the temporary folder (TMPDIR): the fuzz stage
+    of scripts/test.sh points that at a folder of its own, which it removes at the end.
+    The JUCE runtime and the processor are never destroyed: destroying them from static
+    destructors runs JUCE's shutdown after its own shutdown list is gone. */
 inline PedalsZevraAudioProcessor& fuzzProcessor()
 {
+    static const zevra_test::ScopedScratchHome home ("zevra-fuzz-home", true);
     static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
-    static const auto home = []
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("zevra-fuzz-home", {}, false);
-        dir.createDirectory();
-        setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
-        return dir;
-    }();
     static auto* processor = []
     {
         auto* p = new PedalsZevraAudioProcessor();

@@ -6,6 +6,7 @@
 #include "state/PresetFiles.h"
 #include "state/PresetManager.h"
 #include "common/ParameterTreeHost.h"
+#include "common/ScratchFolder.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -32,12 +33,8 @@ class ScopedTemporaryHome
 {
 public:
     ScopedTemporaryHome()
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("zevra-presets-home-" + juce::String ((int) ::getpid()) + "-"
-                                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                              {}, false))
+        : home (zevra_test::makeScratchFolder ("zevra-presets-home"))
     {
-        home.createDirectory();
         remember();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "common/ScratchFolder.h"
+
 #include <cmath>
 
 // Runs the offline render tool as a child process. The tool is only built with
@@ -22,9 +24,7 @@ namespace
            #ifndef ZEVRA_RENDER_TOOL
             GTEST_SKIP() << "zevra_render is not part of this build";
            #endif
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("zevra_render_test", {});
-            ASSERT_TRUE (folder.createDirectory());
+            folder = zevra_test::makeScratchFolder ("zevra-render-test");
         }
 
         void TearDown() override

@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
+#include "common/ScratchFolder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -19,9 +20,8 @@ protected:
     void SetUp() override
     {
         // Preset folders go below the user's home; keep them out of the real one.
-        home = std::make_unique<juce::TemporaryFile>();
-        home->getFile().createDirectory();
-        setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
+        home = zevra_test::makeScratchFolder ("zevra-state-home");
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         processor = makeProcessor();
     }
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         processor.reset();
-        home->getFile().deleteRecursively();
+        home.deleteRecursively (false);
     }
 
     static std::unique_ptr<PedalsZevraAudioProcessor> makeProcessor()
@@ -108,6 +108,6 @@ protected:
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     }
 
-    std::unique_ptr<juce::TemporaryFile> home;
+    juce::File home;
     std::unique_ptr<PedalsZevraAudioProcessor> processor;
 };

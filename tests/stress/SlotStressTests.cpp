@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "state/SafeXml.h"
+#include "common/ScratchFolder.h"
 
 #include <atomic>
 #include <thread>
@@ -30,9 +31,8 @@ namespace
 // never touches; whatever the interleaving, a slot must keep its own drive.
 TEST (SlotStress, ConcurrentAudioAutomationSwitchingAndChunks)
 {
-    juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    const auto home = zevra_test::makeScratchFolder ("zevra-stress-home");
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     constexpr int rounds = 400;
 
@@ -112,5 +112,5 @@ TEST (SlotStress, ConcurrentAudioAutomationSwitchingAndChunks)
         EXPECT_FALSE (processor.isLoadingState.load());
     }
 
-    home.getFile().deleteRecursively();
+    home.deleteRecursively (false);
 }
