@@ -26,14 +26,13 @@ namespace zevra_test
         stops here with a message: going on would put its files somewhere it did not make. */
     inline juce::File makeScratchFolder (const juce::String& prefix)
     {
-        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile (prefix + ".XXXXXX")
-                        .getFullPathName()
-                        .toStdString();
+        const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto path = parent.getChildFile (prefix + ".XXXXXX").getFullPathName().toStdString();
 
         if (::mkdtemp (path.data()) == nullptr)
         {
-            std::fprintf (stderr, "cannot make a scratch folder %s: %s\n", path.c_str(), std::strerror (errno));
+            std::fprintf (stderr, "cannot make a scratch folder in %s: %s\n",
+                          parent.getFullPathName().toRawUTF8(), std::strerror (errno));
             std::exit (EXIT_FAILURE);
         }
 

@@ -7,6 +7,8 @@
 #   - every copy reports exactly one scratch HOME, and no two copies share one;
 #   - each of those folders is gone when its copy has ended;
 #   - nothing at all appears in the sentinel HOME they were started with.
+# First, a copy that cannot make a scratch HOME (its temporary folder does not exist)
+# must stop with a message, without running a test in the HOME it was started with.
 # The copies report their scratch HOME by appending it to the file named in
 # ZEVRA_TEST_SCRATCH_HOME_LOG.
 #
@@ -21,6 +23,18 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zevra-scratch-home-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM HUP
 sentinel=$scratch/sentinel
+
+mkdir "$sentinel"
+status=0
+env -u ZEVRA_TEST_SCRATCH_HOME HOME="$sentinel" TMPDIR="$scratch/missing" "$@" > "$scratch/no-scratch.out" 2>&1 || status=$?
+if [ "$status" -eq 0 ] || ! grep -q "cannot make a scratch folder" "$scratch/no-scratch.out" \
+   || [ -n "$(find "$sentinel" -mindepth 1)" ]; then
+    echo "a copy without a temporary folder ended with status $status and wrote $(find "$sentinel" -mindepth 1 | wc -l)" \
+         "entries into the HOME it was started with; it said:" >&2
+    tail -n 30 "$scratch/no-scratch.out" | sed 's/^/    /' >&2
+    exit 1
+fi
+rm -rf "$sentinel"
 
 failed_copies=0 sentinel_rounds=0 shared_homes=0 miscounted_rounds=0 left_behind=0
 
