@@ -22,7 +22,11 @@
 
     Glyph numbers are the characters themselves, as with every JUCE typeface on
     Linux (all are CustomTypefaces), so each glyph is drawn by the typeface that
-    the character was given to. Safe to use from any thread.
+    the character was given to. Its own table of which typeface draws which
+    character is guarded by a lock, but that does not make painting with it safe on
+    several threads: JUCE 7's typefaces and glyph caches are not, even a plain
+    embedded font shared by two painting threads corrupts the heap. The plug-in
+    paints on the message thread only, and every user of this typeface must too.
 */
 class FallbackTypeface : public juce::Typeface
 {

@@ -9,8 +9,10 @@
     factory below returns a juce::Font that is bound to one of the embedded
     typefaces. Only the characters of user and file texts that those typefaces
     lack come from system fonts (makeUserTextFont).
-    The typefaces are made together on first use (from any thread) and live until
-    JUCE shuts down, which releases them with its own fonts.
+    The typefaces are made together on first use, once, whichever thread asks first,
+    and live until JUCE shuts down, which releases them with its own fonts. Making
+    them is all that may happen on any thread: painting or measuring text with JUCE 7's
+    typefaces is not thread-safe, so the plug-in draws text on the message thread only.
 */
 
 /** Montserrat Medium, the kit's default typeface (null only if its bytes were unusable). */
