@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScopedLocale.h"
 #include "state/HostChunk.h"
 #include "state/SafeXml.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -52,6 +58,56 @@ namespace
     juce::XmlElement& slotB (juce::XmlElement& root)
     {
         return *root.getChildByName ("PRESET_META")->getChildByName ("SLOT_B");
+    }
+
+    bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
+
+    /** Runs the check under each locale numbers must not care about, set the two ways a
+        host sets one: through the C library alone (setlocale, as GTK and Qt hosts do)
+        and as the global C++ locale, which C++ streams follow as well. */
+    void forEachNumberTextLocale (const std::function<void()>& check)
+    {
+        for (const auto* locale : zevra_test::numberTextLocales)
+        {
+            {
+                const zevra_test::ScopedLocale scopedLocale (locale);
+                ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
+                                                   << " (scripts/setup-deps.sh generates it)";
+                SCOPED_TRACE (std::string ("setlocale (LC_ALL, \"") + locale + "\")");
+                check();
+            }
+
+            {
+                const zevra_test::ScopedGlobalLocale scopedLocale (locale);
+                ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
+                                                   << " (scripts/setup-deps.sh generates it)";
+                SCOPED_TRACE (std::string ("std::locale::global (\"") + locale + "\")");
+                check();
+            }
+        }
+    }
+
+    /** Decodes the chunk and checks that slot B's baseline came back with the very bits
+        of the one written, and that it encodes to the same bytes again. */
+    void expectBaselineReadsBack (const HostChunkState& written)
+    {
+        const auto chunk = encoded (written);
+        HostChunkState read;
+        ASSERT_TRUE (HostChunkCodec::decode (chunk.getData(), chunk.getSize(), read));
+
+        const auto& meta = read.slotMeta[1];
+        ASSERT_TRUE (meta.baselineRead) << "baseline=\"" << slotB (*SafeXml::getXmlFromBinary (chunk.getData(), chunk.getSize()))
+                                                               .getStringAttribute ("baseline") << "\"";
+        EXPECT_TRUE (meta.baselineValid);
+
+        for (int i = 0; i < kNumTrackedParameters; ++i)
+            EXPECT_TRUE (sameBits (meta.baseline[i], written.slotMeta[1].baseline[i]))
+                << "value " << i << ": " << written.slotMeta[1].baseline[i] << " read as " << meta.baseline[i];
+
+        EXPECT_EQ (encoded (read), chunk);
     }
 }
 
@@ -146,4 +202,88 @@ TEST (HostChunkCodec, WhatIsNotAChunkLeavesTheStateAlone)
         EXPECT_FALSE (HostChunkCodec::decode (c.data, c.size, state)) << c.name;
         EXPECT_EQ (state.globalBypass, 7) << c.name;
     }
+}
+
+//==============================================================================
+// A German desktop makes the C library write "0,5", and the baseline is a list joined
+// by ","; the texts must be what the "C" locale gives, which stored sessions hold.
+TEST (HostChunkCodec, BaselineValuesAreWrittenAlikeAndReadBackExactlyInEveryLocale)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } values[] {
+        { 1.0e-35f,                          "1.00000002e-35" },
+        { 3.0e-38f,                          "3.00000009e-38" },
+        { 1.4e-45f,                          "1.40129846e-45" },  // the smallest denormal
+        { 1.0e-40f,                          "9.9999461e-41" },   // a denormal
+        { std::nextafter (FLT_MIN, 0.0f),    "1.17549421e-38" },  // the largest denormal
+        { FLT_MIN,                           "1.17549435e-38" },
+        { 1.0e-10f,                          "0.0000000001" },
+        { 0.1f,                              "0.1000000" },
+        { 0.123456789f,                      "0.12345679" },
+        { 0.5f,                              "0.5000000" },
+        { 1.0f,                              "1.0000000" },
+        { -0.0f,                             "-0.0000000" },
+    };
+
+    forEachNumberTextLocale ([&]
+    {
+        for (const auto& v : values)
+        {
+            SCOPED_TRACE (v.text);
+            auto state = sampleState();
+            std::fill (std::begin (state.slotMeta[1].baseline), std::end (state.slotMeta[1].baseline), v.value);
+
+            juce::StringArray texts;
+
+            for (int i = 0; i < kNumTrackedParameters; ++i)
+                texts.add (v.text);
+
+            const auto chunk = encoded (state);
+            EXPECT_EQ (slotB (*SafeXml::getXmlFromBinary (chunk.getData(), chunk.getSize())).getStringAttribute ("baseline"),
+                       texts.joinIntoString (","));
+
+            expectBaselineReadsBack (state);
+        }
+    });
+}
+
+TEST (HostChunkCodec, RandomBaselinesReadBackExactlyInEveryLocale)
+{
+    constexpr unsigned seed = 20261213;
+    constexpr int numStates = 200;
+
+    forEachNumberTextLocale ([&]
+    {
+        std::mt19937 random (seed);
+
+        for (int n = 0; n < numStates; ++n)
+        {
+            SCOPED_TRACE ("seed " + juce::String (seed) + ", state " + juce::String (n));
+            auto state = sampleState();
+
+            for (auto& value : state.slotMeta[1].baseline)
+            {
+                // Half of them normalised values of every exponent, denormals included; the
+                // rest any finite float, as a chunk from elsewhere may hold.
+                do
+                {
+                    auto bits = (juce::uint32) random();
+
+                    if (random() % 2 == 0)
+                        bits %= 0x3f800001u;
+
+                    std::memcpy (&value, &bits, sizeof (value));
+                }
+                while (! std::isfinite (value));
+            }
+
+            expectBaselineReadsBack (state);
+
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    });
 }

@@ -4,9 +4,11 @@
 
 #include "state/StateFixture.h"
 
+#include "common/ScopedLocale.h"
 #include "state/HostChunk.h"
 #include "state/PresetManager.h"
 
+#include <cfloat>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -454,18 +456,58 @@ TEST_F (StateRoundTripThroughProcessors, PathsAndBaselinesComeBackAsTheyWere)
               processor->markSlotPresetLoaded (0, "User/Bright");
               ASSERT_EQ (processor->getSlotDirtyMask (0), 0);
           } },
+        // Too small for fixed-point text, so written with an exponent.
+        { "a baseline of tiny values",         [this]
+          {
+              const float tiny[] { 1.0e-35f, 3.0e-38f, 1.4e-45f, FLT_MIN, 1.0e-40f, 0.1f, 0.123456789f };
+              std::vector<float> baseline;
+
+              for (int i = 0; i < kNumTrackedParameters; ++i)
+                  baseline.push_back (tiny[(size_t) i % std::size (tiny)]);
+
+              processor->setSlotMeta (1, "User/Quiet", false, true, baseline);
+          } },
     };
 
-    for (const auto& c : cases)
+    // Hosts on a desktop set the user's locale, and a German one writes numbers with a
+    // decimal comma. Set through the C library only, as GTK and Qt hosts set it: JUCE
+    // writes the parameter values in slot blobs through C++ streams, which follow the
+    // global C++ locale instead, and under a German one write "5,5" (read back as 5).
+    for (const auto* locale : zevra_test::numberTextLocales)
     {
-        SCOPED_TRACE (c.shape);
-        processor = makeProcessor();
-        processor->markSlotPresetLoaded (0, "User/Live");
-        c.prepare();
+        const zevra_test::ScopedLocale scopedLocale (locale);
+        ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
+                                           << " (scripts/setup-deps.sh generates it)";
 
-        const auto chunk = chunkOf (*processor);
-        HostChunkState read;
-        EXPECT_TRUE (HostChunkCodec::decode (chunk.getData(), chunk.getSize(), read)) << "the chunk does not decode";
-        expectChunkRoundTrip (*processor);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (locale) + ": " + c.shape);
+            processor = makeProcessor();
+            processor->markSlotPresetLoaded (0, "User/Live");
+            c.prepare();
+
+            const auto chunk = chunkOf (*processor);
+            HostChunkState read;
+            EXPECT_TRUE (HostChunkCodec::decode (chunk.getData(), chunk.getSize(), read)) << "the chunk does not decode";
+            expectChunkRoundTrip (*processor);
+
+            auto fresh = makeProcessor();
+            restore (*fresh, chunk);
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                EXPECT_TRUE (read.slotMeta[slot].baselineRead) << "slot " << slot << ": the baseline was dropped";
+                EXPECT_EQ (fresh->slotBank.slotBaselineValid[slot].load(), processor->slotBank.slotBaselineValid[slot].load())
+                    << "slot " << slot;
+
+                for (int i = 0; i < kNumTrackedParameters; ++i)
+                {
+                    const auto expected = processor->slotBank.slotBaseline[slot][i].load();
+                    const auto actual = fresh->slotBank.slotBaseline[slot][i].load();
+                    EXPECT_TRUE (sameBits (actual, expected)) << "slot " << slot << " value " << i << ": "
+                                                              << expected << " came back as " << actual;
+                }
+            }
+        }
     }
 }
