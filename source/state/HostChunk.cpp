@@ -1,10 +1,9 @@
 #include "state/HostChunk.h"
+#include "state/NumberText.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
-#include <charconv>
 #include <cstring>
-#include <iterator>
 
 namespace
 {
@@ -27,23 +26,6 @@ namespace
         return (float) SafeXml::readNumber (text);
     }
 
-    /** The text printf gives for the value with that format and precision in the "C"
-        locale. Hosts on a desktop set the user's locale, and under a German one printf
-        (through setlocale) and C++ streams (through the global C++ locale, which
-        juce::String's number texts follow) write a decimal comma: in the baseline, which
-        is joined by ",", that would split one value in two. */
-    juce::String numberText (double value, std::chars_format format, int precision)
-    {
-        // A float's longest text here has 39 integer digits, a sign, a point and 40 decimals.
-        char buffer[128];
-        const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value, format, precision);
-
-        if (result.ec != std::errc())
-            return {};
-
-        return juce::String (buffer, (size_t) (result.ptr - buffer));
-    }
-
     /** The value with seven decimals, or as many more as it takes to read back with the
         very same bits: seven do not bring every float back, and a baseline that moved
         across a display step would show a clean slot as modified. Values too small for
@@ -59,14 +41,14 @@ namespace
         constexpr int fewestDecimals = 7, mostDecimals = 40;
 
         for (int decimals = fewestDecimals; decimals <= mostDecimals; ++decimals)
-            if (auto text = numberText ((double) value, std::chars_format::fixed, decimals); readsBack (text))
+            if (auto text = NumberText::formatted ((double) value, std::chars_format::fixed, decimals); readsBack (text))
                 return text;
 
         juce::String text;
 
         for (int digits = 9; digits <= 17; ++digits)
         {
-            text = numberText ((double) value, std::chars_format::general, digits);
+            text = NumberText::formatted ((double) value, std::chars_format::general, digits);
 
             if (readsBack (text))
                 break;
@@ -75,6 +57,8 @@ namespace
         return text;
     }
 
+    /** The values joined by ",": written without the locale (see NumberText), as a
+        decimal comma would split one value in two. */
     juce::String baselineText (const float (&values)[kNumTrackedParameters])
     {
         juce::String text;

@@ -1,4 +1,5 @@
 #include "state/PresetManager.h"
+#include "state/NumberText.h"
 #include "state/StateConstants.h"
 
 #include "state/PresetFiles.h"
@@ -276,7 +277,7 @@ bool PresetManager::savePreset (const juce::File& file)
     auto tree = state.copyState();
     tree.removeProperty ("isStateA", nullptr);
 
-    const auto xml = tree.createXml();
+    const auto xml = NumberText::createXml (tree);
 
     if (xml == nullptr)
         return false;

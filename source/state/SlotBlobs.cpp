@@ -1,4 +1,5 @@
 #include "state/SlotBank.h"
+#include "state/NumberText.h"
 #include "state/SafeXml.h"
 #include "state/SlotHelpers.h"
 
@@ -188,7 +189,7 @@ juce::MemoryBlock slotBlobFromTree (juce::ValueTree tree)
 
     juce::MemoryBlock block;
 
-    if (auto xml = tree.createXml())
+    if (auto xml = NumberText::createXml (tree))
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
 
     if (block.isEmpty())

@@ -18,7 +18,8 @@
 void stripSlotExclusions (juce::ValueTree& tree);
 
 /** A slot blob of the tree: its exclusions stripped, then the framework's binary XML
-    form. Empty when no element could be made. */
+    form, its numbers written as in the "C" locale whatever the host's (see NumberText).
+    Empty when no element could be made. */
 juce::MemoryBlock slotBlobFromTree (juce::ValueTree tree);
 
 /** Removes every direct PARAM child whose "id" equals parameterId exactly. */

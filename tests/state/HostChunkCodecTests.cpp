@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ScopedLocale.h"
+#include "state/NumberTextLocales.h"
 #include "state/HostChunk.h"
 #include "state/SafeXml.h"
 
@@ -63,31 +63,6 @@ namespace
     bool sameBits (float a, float b)
     {
         return std::memcmp (&a, &b, sizeof (float)) == 0;
-    }
-
-    /** Runs the check under each locale numbers must not care about, set the two ways a
-        host sets one: through the C library alone (setlocale, as GTK and Qt hosts do)
-        and as the global C++ locale, which C++ streams follow as well. */
-    void forEachNumberTextLocale (const std::function<void()>& check)
-    {
-        for (const auto* locale : zevra_test::numberTextLocales)
-        {
-            {
-                const zevra_test::ScopedLocale scopedLocale (locale);
-                ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
-                                                   << " (scripts/setup-deps.sh generates it)";
-                SCOPED_TRACE (std::string ("setlocale (LC_ALL, \"") + locale + "\")");
-                check();
-            }
-
-            {
-                const zevra_test::ScopedGlobalLocale scopedLocale (locale);
-                ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
-                                                   << " (scripts/setup-deps.sh generates it)";
-                SCOPED_TRACE (std::string ("std::locale::global (\"") + locale + "\")");
-                check();
-            }
-        }
     }
 
     /** Decodes the chunk and checks that slot B's baseline came back with the very bits
@@ -228,7 +203,7 @@ TEST (HostChunkCodec, BaselineValuesAreWrittenAlikeAndReadBackExactlyInEveryLoca
         { -0.0f,                             "-0.0000000" },
     };
 
-    forEachNumberTextLocale ([&]
+    zevra_test::forEachNumberTextLocale ([&]
     {
         for (const auto& v : values)
         {
@@ -255,7 +230,7 @@ TEST (HostChunkCodec, RandomBaselinesReadBackExactlyInEveryLocale)
     constexpr unsigned seed = 20261213;
     constexpr int numStates = 200;
 
-    forEachNumberTextLocale ([&]
+    zevra_test::forEachNumberTextLocale ([&]
     {
         std::mt19937 random (seed);
 

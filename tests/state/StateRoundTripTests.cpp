@@ -4,7 +4,7 @@
 
 #include "state/StateFixture.h"
 
-#include "common/ScopedLocale.h"
+#include "state/NumberTextLocales.h"
 #include "state/HostChunk.h"
 #include "state/PresetManager.h"
 
@@ -469,19 +469,11 @@ TEST_F (StateRoundTripThroughProcessors, PathsAndBaselinesComeBackAsTheyWere)
           } },
     };
 
-    // Hosts on a desktop set the user's locale, and a German one writes numbers with a
-    // decimal comma. Set through the C library only, as GTK and Qt hosts set it: JUCE
-    // writes the parameter values in slot blobs through C++ streams, which follow the
-    // global C++ locale instead, and under a German one write "5,5" (read back as 5).
-    for (const auto* locale : zevra_test::numberTextLocales)
+    const auto checkEveryCase = [&]
     {
-        const zevra_test::ScopedLocale scopedLocale (locale);
-        ASSERT_TRUE (scopedLocale.isSet()) << "the C library does not know the locale " << locale
-                                           << " (scripts/setup-deps.sh generates it)";
-
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (locale) + ": " + c.shape);
+            SCOPED_TRACE (c.shape);
             processor = makeProcessor();
             processor->markSlotPresetLoaded (0, "User/Live");
             c.prepare();
@@ -509,5 +501,9 @@ TEST_F (StateRoundTripThroughProcessors, PathsAndBaselinesComeBackAsTheyWere)
                 }
             }
         }
-    }
+    };
+
+    // Hosts on a desktop set the user's locale, and a German one writes numbers with a
+    // decimal comma.
+    zevra_test::forEachNumberTextLocale (checkEveryCase);
 }
