@@ -2,8 +2,9 @@
 # Builds and runs the whole test suite in four stages, each in its own build tree
 # under build/; GUI tests run on a virtual display:
 #   normal  every test program, the plug-in binaries, the host test that loads
-#           the built VST3 and LV2, and the LV2 label check that reads the bundle
-#           with lilv (RelWithDebInfo, build/tests)
+#           the built VST3 and LV2, the LV2 label check that reads the bundle
+#           with lilv, and the checks of the harness and scripts in tests/scripts
+#           (RelWithDebInfo, build/tests)
 #   asan    every test program under AddressSanitizer and UndefinedBehaviorSanitizer
 #           (Debug, build/asan; no host test, tools or benchmarks)
 #   tsan    the test programs that start threads of their own (listed in tsan_suites)
