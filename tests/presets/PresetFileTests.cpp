@@ -50,26 +50,40 @@ namespace
         return std::find (paths.begin(), paths.end(), path) != paths.end();
     }
 
-    /** A Unix socket bound to a path for the fixture's lifetime, as a desktop service leaves one. */
+    /** A Unix socket bound to a path for the fixture's lifetime, as a desktop service leaves one.
+        A socket's address holds at most 107 characters, fewer than a folder below a long
+        TMPDIR may need, so it is bound through the folder's descriptor in /proc. The path
+        outlives the socket, and JUCE's recursive delete passes over sockets: it is removed
+        here, or the folder that holds it could never be. */
     struct BoundSocket
     {
-        explicit BoundSocket (const juce::File& file) : fd (::socket (AF_UNIX, SOCK_STREAM, 0))
+        explicit BoundSocket (const juce::File& file)
+            : fd (::socket (AF_UNIX, SOCK_STREAM, 0)), path (file.getFullPathName().toStdString())
         {
+            const int folder = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY);
+            const auto shortPath = "/proc/self/fd/" + std::to_string (folder) + "/" + file.getFileName().toStdString();
+
             sockaddr_un address {};
             address.sun_family = AF_UNIX;
-            const auto path = file.getFullPathName().toStdString();
-            EXPECT_LT (path.size(), sizeof (address.sun_path)) << path;
-            std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
-            bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+            EXPECT_LT (shortPath.size(), sizeof (address.sun_path)) << shortPath;
+            std::strncpy (address.sun_path, shortPath.c_str(), sizeof (address.sun_path) - 1);
+            bound = fd >= 0 && folder >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+            if (folder >= 0)
+                ::close (folder);
         }
 
         ~BoundSocket()
         {
             if (fd >= 0)
                 ::close (fd);
+
+            if (bound)
+                ::unlink (path.c_str());
         }
 
         int fd;
+        std::string path;
         bool bound = false;
     };
 

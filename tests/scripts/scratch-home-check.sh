@@ -5,7 +5,8 @@
 # of its own, so the check wants, for every round:
 #   - every copy passes;
 #   - every copy reports exactly one scratch HOME, and no two copies share one;
-#   - each of those folders is gone when its copy has ended;
+#   - each of those folders is gone when its copy has ended, and the copies leave
+#     nothing in their temporary folder (TMPDIR, one for each round);
 #   - nothing at all appears in the sentinel HOME they were started with.
 # First, a copy that cannot make a scratch HOME (its temporary folder does not exist)
 # must stop with a message, without running a test in the HOME it was started with.
@@ -39,7 +40,7 @@ rm -rf "$sentinel"
 failed_copies=0 sentinel_rounds=0 shared_homes=0 miscounted_rounds=0 left_behind=0
 
 for round in $(seq 1 "$rounds"); do
-    mkdir "$sentinel"
+    mkdir "$sentinel" "$scratch/round-$round.tmp"
     log=$scratch/round-$round.homes
     go=$scratch/round-$round.go
     : > "$log"
@@ -50,7 +51,8 @@ for round in $(seq 1 "$rounds"); do
     for copy in $(seq 1 "$copies"); do
         (
             until [ -e "$go" ]; do sleep 0.01; done
-            exec env -u ZEVRA_TEST_SCRATCH_HOME HOME="$sentinel" ZEVRA_TEST_SCRATCH_HOME_LOG="$log" "$@"
+            exec env -u ZEVRA_TEST_SCRATCH_HOME HOME="$sentinel" TMPDIR="$scratch/round-$round.tmp" \
+                ZEVRA_TEST_SCRATCH_HOME_LOG="$log" "$@"
         ) > "$scratch/round-$round-copy-$copy.out" 2>&1 &
         pids+=("$!")
     done
@@ -83,13 +85,12 @@ for round in $(seq 1 "$rounds"); do
         echo "round $round: $copies copies started, $reported scratch HOMEs reported" >&2
     fi
 
-    while IFS= read -r home; do
-        if [ -e "$home" ]; then
-            left_behind=$((left_behind + 1))
-            echo "round $round: $home is still there after its copy ended" >&2
-            rm -rf "$home"
-        fi
-    done < <(sort -u "$log")
+    leftovers=$(find "$scratch/round-$round.tmp" -mindepth 1 -maxdepth 1)
+    if [ -n "$leftovers" ]; then
+        left_behind=$((left_behind + $(wc -l <<< "$leftovers")))
+        echo "round $round: still in the temporary folder after the copies ended:" >&2
+        head -n 10 <<< "$leftovers" | sed "s|^$scratch/round-$round.tmp|    \$TMPDIR|" >&2
+    fi
 
     rm -rf "$sentinel"
 done
@@ -97,5 +98,5 @@ done
 echo "scratch HOMEs: $rounds rounds of $copies copies started together: $failed_copies copies failed," \
      "$sentinel_rounds rounds wrote into the HOME they were started with," \
      "$shared_homes copies shared a scratch HOME, $miscounted_rounds rounds reported other than one per copy," \
-     "$left_behind scratch HOMEs left behind"
+     "$left_behind entries left in the temporary folder"
 [ $((failed_copies + sentinel_rounds + shared_homes + miscounted_rounds + left_behind)) -eq 0 ]
