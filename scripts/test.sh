@@ -28,6 +28,15 @@ root=$(pwd)
 
 bash scripts/setup-deps.sh
 
+# The build runs the plug-in (JUCE's LV2 step loads it to describe it), and the plug-in
+# installs its factory presets under HOME, over the user's edits of them: everything
+# after the set-up runs with a HOME of its own, removed at the end, so the run never
+# touches the developer's presets. Each test program still makes a scratch HOME of its own.
+run_home=$(mktemp -d "${TMPDIR:-/tmp}/zevra-test-run-home.XXXXXX")
+trap 'rm -rf "$run_home"' EXIT
+trap 'exit 130' INT TERM HUP
+export HOME=$run_home
+
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 export CCACHE_BASEDIR="$root"
