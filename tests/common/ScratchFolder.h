@@ -73,9 +73,6 @@ namespace zevra_test
                 home.deleteRecursively (false);
         }
 
-        /** The folder made, or none when the program kept the HOME its parent chose. */
-        const juce::File& folder() const noexcept    { return home; }
-
     private:
         static constexpr const char* markerName = "ZEVRA_TEST_SCRATCH_HOME";
 
