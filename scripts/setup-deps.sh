@@ -33,24 +33,36 @@ command -v npm > /dev/null || missing+=(npm)
 # The package manager's locks: dpkg's own two, the package lists' (apt-get update) and the
 # download cache's. An updater that starts after boot holds them for minutes, and apt-get
 # fails at once on a held lock: its DPkg::Lock::Timeout waits only for dpkg's locks, not
-# for the lists or the cache. So the script waits for all four itself, up to
-# ZEVRA_APT_LOCK_WAIT_SECONDS (ten minutes) in all, and says what it waits for.
-apt_lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+# for the lists or the cache. So the script waits for all four itself, in waits of
+# apt_lock_poll_seconds each, as many as fit in ZEVRA_APT_LOCK_WAIT_SECONDS (ten minutes),
+# and says what it waits for. The budget is counted in waits, not on the clock, so a
+# machine slowed by other work never has its wait cut short by its own slowness.
+# ZEVRA_APT_ROOT and ZEVRA_APT_LOCK_TABLE let a test point the lock files and the table of
+# held locks at files of its own; both are only read.
+apt_root=${ZEVRA_APT_ROOT:-}
+apt_lock_table=${ZEVRA_APT_LOCK_TABLE:-/proc/locks}
+apt_lock_files=("$apt_root/var/lib/dpkg/lock-frontend" "$apt_root/var/lib/dpkg/lock"
+                "$apt_root/var/lib/apt/lists/lock" "$apt_root/var/cache/apt/archives/lock")
 apt_lock_wait_seconds=${ZEVRA_APT_LOCK_WAIT_SECONDS:-600}
+apt_lock_poll_seconds=5
+if ! [[ $apt_lock_wait_seconds =~ ^[0-9]{1,6}$ ]]; then
+    echo "setup-deps: ZEVRA_APT_LOCK_WAIT_SECONDS must be a whole number of seconds, not \"$apt_lock_wait_seconds\"." >&2
+    exit 2
+fi
+apt_lock_waits_left=$(( (10#$apt_lock_wait_seconds + apt_lock_poll_seconds - 1) / apt_lock_poll_seconds ))
 
 # Prints "process <pid> (<name>)" for a holder of one of those locks, or nothing when
-# they are all free. apt and dpkg lock with fcntl, which /proc/locks lists by device and
-# inode, so nothing is locked (or installed) to find out.
+# they are all free. apt and dpkg lock with fcntl, which the kernel's table of locks lists
+# by device and inode ("<major>:<minor>:<inode>", the device numbers in hex), so nothing
+# is locked (or installed) to find out.
 apt_lock_holder() {
-    local file device inode key pid
-    [ -r /proc/locks ] || return 0
+    local file major minor inode pid
+    [ -r "$apt_lock_table" ] || return 0
     for file in "${apt_lock_files[@]}"; do
         [ -e "$file" ] || continue
-        read -r device inode < <(stat -L -c '%d %i' "$file")
-        # /proc/locks names a file "major:minor:inode", the device numbers in hex.
-        key=$(printf '%02x:%02x:%s' $(( ((device >> 8) & 0xfff) | ((device >> 32) & ~0xfff) )) \
-                                    $(( (device & 0xff) | ((device >> 12) & ~0xff) )) "$inode")
-        pid=$(awk -v key="$key" '$2 != "->" && $6 == key { print $5; exit }' /proc/locks)
+        read -r major minor inode < <(stat -L -c '%Hd %Ld %i' "$file")
+        pid=$(awk -v key="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
+                  '$2 != "->" && $6 == key { print $5; exit }' "$apt_lock_table")
         [ -n "$pid" ] || continue
         if [ -r "/proc/$pid/comm" ]; then
             echo "process $pid ($(< "/proc/$pid/comm"))"
@@ -61,23 +73,32 @@ apt_lock_holder() {
     done
 }
 
+# pause_for_lock <holder>: waits one poll interval for a lock <holder> holds, or stops the
+# script when the budget of waits is spent.
+pause_for_lock() {
+    if [ "$apt_lock_waits_left" -le 0 ]; then
+        echo "setup-deps: the package manager is still locked by $1 after waiting" \
+             "$apt_lock_wait_seconds s; let it finish (or stop it), then run this again." >&2
+        exit 1
+    fi
+    apt_lock_waits_left=$((apt_lock_waits_left - 1))
+    sleep "$apt_lock_poll_seconds"
+}
+
 # Returns once none of the locks is held, saying what it waits for (again each minute);
-# stops the script when the wait runs out.
+# stops the script when the budget of waits is spent.
 wait_for_apt_locks() {
-    local holder announced="" announcedAt=0
+    local holder announced="" waitsSinceAnnounced=0
     while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
-        if [ "$SECONDS" -ge "$apt_lock_deadline" ]; then
-            echo "setup-deps: the package manager is still locked by $holder after waiting" \
-                 "$apt_lock_wait_seconds s; let it finish (or stop it), then run this again." >&2
-            exit 1
-        fi
-        if [ "$holder" != "$announced" ] || [ $((SECONDS - announcedAt)) -ge 60 ]; then
+        if [ "$apt_lock_waits_left" -gt 0 ] \
+           && { [ "$holder" != "$announced" ] || [ "$waitsSinceAnnounced" -ge $((60 / apt_lock_poll_seconds)) ]; }; then
             echo "Waiting for the package manager: $holder holds its lock" \
-                 "(giving up in $((apt_lock_deadline - SECONDS)) s)..."
+                 "(giving up in $((apt_lock_waits_left * apt_lock_poll_seconds)) s)..."
             announced=$holder
-            announcedAt=$SECONDS
+            waitsSinceAnnounced=0
         fi
-        sleep 2
+        pause_for_lock "$holder"
+        waitsSinceAnnounced=$((waitsSinceAnnounced + 1))
     done
     [ -z "$announced" ] || echo "The package manager is free; going on."
 }
@@ -85,38 +106,35 @@ wait_for_apt_locks() {
 # Whether apt-get's messages (in $apt_errors) say that another program holds one of its
 # locks: "Could not get lock <file>. It is held by process <pid> (<name>)" (older apt:
 # "Could not get lock <file> - open (11: Resource temporarily unavailable)"), or "Unable
-# to acquire the dpkg frontend lock (<file>), is another process using it?". A lock file
-# apt cannot even open ("Could not open lock file <file> - open (13: Permission denied)",
-# then "…, are you root?") names the same files but is no contention: waiting cannot
-# help, so it is not one.
+# to acquire the dpkg frontend lock (<file>), is another process using it?". apt-get runs
+# with C messages (below), so these are the words whatever the user's language. A lock
+# file apt cannot even open ("Could not open lock file <file> - open (13: Permission
+# denied)", then "…, are you root?") names the same files but is no contention: waiting
+# cannot help, so it is not one.
 apt_lock_was_held() {
     grep -qE '^E: Could not get lock |is another process using it\?' "$apt_errors"
 }
 
 # apt_get <arguments>: apt-get as root once the locks are free. Another program can take
-# a lock between the check and apt-get's own start; apt-get then says the lock is held,
-# and runs again after waiting. Any other failure stops the script at once, after apt's
-# own messages.
+# a lock between the check and apt-get's own start; apt-get then says the lock is held
+# (after waiting up to one poll interval itself for dpkg's), and runs again after one more
+# wait. Any other failure stops the script at once, after apt's own messages.
 apt_get() {
     local status
     while true; do
         wait_for_apt_locks
         status=0
-        { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get \
-              -o DPkg::Lock::Timeout="$((apt_lock_deadline > SECONDS ? apt_lock_deadline - SECONDS : 1))" \
+        { $SUDO env DEBIAN_FRONTEND=noninteractive LC_ALL=C LANGUAGE= apt-get \
+              -o DPkg::Lock::Timeout="$apt_lock_poll_seconds" \
               "$@" 2>&1 1>&3 3>&- | tee "$apt_errors" >&2; } 3>&1 || status=$?
         [ "$status" -ne 0 ] || return 0
         if ! apt_lock_was_held; then
             echo "setup-deps: apt-get $1 failed with status $status (its messages are above)." >&2
             exit 1
         fi
-        if [ "$SECONDS" -ge "$apt_lock_deadline" ]; then
-            echo "setup-deps: the package manager is still locked after waiting $apt_lock_wait_seconds s" \
-                 "(apt-get names the holder above); let it finish (or stop it), then run this again." >&2
-            exit 1
-        fi
-        echo "Waiting for the package manager: apt-get found its lock taken..."
-        sleep 5
+        [ "$apt_lock_waits_left" -le 0 ] \
+            || echo "Waiting for the package manager: apt-get found its lock taken..."
+        pause_for_lock "another program (apt-get names it above)"
     done
 }
 
@@ -124,7 +142,6 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 if [ ${#missing[@]} -gt 0 ]; then
-    apt_lock_deadline=$((SECONDS + apt_lock_wait_seconds))
     apt_errors=$(mktemp)
     trap 'rm -f "$apt_errors"' EXIT
     apt_get update -qq
@@ -134,7 +151,9 @@ fi
 # The host-chunk tests also run under a locale that writes a decimal comma, as a German
 # desktop's host runs the plug-in (the locales package brings its definition).
 decimal_comma_locale=de_DE.UTF-8
-has_decimal_comma_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+# grep reads the whole list (no -q): one that stops at the first match leaves "locale -a"
+# to die of SIGPIPE on a long list, and under pipefail the locale would count as missing.
+has_decimal_comma_locale() { locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' > /dev/null; }
 if ! has_decimal_comma_locale; then
     $SUDO localedef -i de_DE -c -f UTF-8 "$decimal_comma_locale" || true
     if ! has_decimal_comma_locale; then
