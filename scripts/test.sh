@@ -84,8 +84,8 @@ stage_asan() {
 # with their automation; the change flags raised on two threads; the editor under
 # automation from another thread and torn down while audio runs; a dialog's finish
 # functions racing; the window test automated from another thread). The hostile-XML
-# test is left out: its thread only watches a one-second limit meant for a normal
-# build, which ThreadSanitizer's slowdown would break.
+# test is left out: its thread only watches for a parse that never returns, giving each
+# up to 60 s, a limit set for a normal build that ThreadSanitizer's slowdown could reach.
 tsan_suites=(
     stress
     state

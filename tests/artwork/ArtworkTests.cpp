@@ -295,7 +295,8 @@ TEST (ArtworkFiles, CommittedPicturesAreEightBitRgbaOfTheirSize)
 
 TEST (ArtworkFonts, FilesThatAreNotFontsAreRefused)
 {
-    const auto folder = zevra_test::makeScratchFolder ("zevra-not-fonts");
+    const zevra_test::ScopedScratchFolder scratch ("zevra-not-fonts");
+    const auto& folder = scratch.getFile();
 
     // Missing files first, then files whose bytes are not fonts (FreeType must not see them).
     EXPECT_FALSE (art::loadTypefaces (folder).isComplete());
@@ -308,6 +309,4 @@ TEST (ArtworkFonts, FilesThatAreNotFontsAreRefused)
     EXPECT_EQ (refused.montserratBold, nullptr);
     EXPECT_EQ (refused.montserratMedium, nullptr);
     EXPECT_TRUE (art::renderAll (refused).empty());
-
-    folder.deleteRecursively();
 }

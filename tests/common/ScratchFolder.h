@@ -39,24 +39,53 @@ namespace zevra_test
         return juce::File (path);
     }
 
+    /** A scratch folder removed when it goes out of scope, however the test ends (a
+        failed ASSERT returns from the test body early). */
+    class ScopedScratchFolder
+    {
+    public:
+        explicit ScopedScratchFolder (const juce::String& prefix)
+            : folder (makeScratchFolder (prefix))
+        {
+        }
+
+        ~ScopedScratchFolder()
+        {
+            folder.deleteRecursively (false);
+        }
+
+        const juce::File& getFile() const noexcept     { return folder; }
+
+    private:
+        const juce::File folder;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedScratchFolder)
+    };
+
     /** Points HOME at a new scratch folder for the program's lifetime, so that nothing it
         runs (the processor installs its factory presets under HOME) reads or writes the
         HOME it was started with.
 
         A program started by a test (a copy of the test program, a tool) inherits the marker
-        ZEVRA_TEST_SCRATCH_HOME and keeps whatever HOME its parent chose for it.
+        ZEVRA_TEST_SCRATCH_HOME and keeps whatever HOME its parent chose for it. A fuzzer's
+        worker processes inherit it too, from the fuzzer that started them, but each works
+        on its own: a fuzzer makes its folder with ParentsHome::notShared.
 
         When ZEVRA_TEST_SCRATCH_HOME_LOG names a file, the folder's path is appended to it:
         the check that starts many test programs at once finds shared folders that way. */
     class ScopedScratchHome
     {
     public:
+        /** Whether a program started by another that made a scratch HOME works in that one. */
+        enum class ParentsHome { shared, notShared };
+
         /** keepFolder: leave the folder behind for whoever owns the temporary folder to
             remove (a fuzzer ends without running destructors). */
-        explicit ScopedScratchHome (const juce::String& prefix, bool keepFolder = false)
+        explicit ScopedScratchHome (const juce::String& prefix, bool keepFolder = false,
+                                    ParentsHome parentsHome = ParentsHome::shared)
             : keep (keepFolder)
         {
-            if (std::getenv (markerName) != nullptr)
+            if (parentsHome == ParentsHome::shared && std::getenv (markerName) != nullptr)
                 return;
 
             home = makeScratchFolder (prefix);

@@ -141,12 +141,10 @@ TEST_F (EditorSlotTest, CommandCCopiesAndFlashesTheProcessorsOtherSlotEvenWhenTh
 }
 
 //==============================================================================
-TEST_F (EditorSlotTest, CopyAndPasteReachAnotherInstanceWithoutTheSystemClipboard)
+// That the display's clipboard is left alone is checked with the window on the display
+// (EditorWindowRun), where the tests that share the display take turns.
+TEST_F (EditorSlotTest, CopyAndPasteReachAnotherInstance)
 {
-    const auto haveDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    if (haveDisplay)
-        juce::SystemClipboard::copyTextToClipboard ("left by another program");
-
     auto& first = *editor;
     first.loadPresetByName ("Factory/Grindy Pedal");
     parameter ("zevraDrive").setValueNotifyingHost (0.35f);
@@ -177,11 +175,6 @@ TEST_F (EditorSlotTest, CopyAndPasteReachAnotherInstanceWithoutTheSystemClipboar
 
     click (second->slotBButton);
     EXPECT_EQ (trackedValues (otherProcessor), valuesCopied);
-
-    if (haveDisplay)
-    {
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "left by another program");
-    }
 
     second.reset();
 }

@@ -296,6 +296,33 @@ TEST_F (EditorWindowRun, StateMenuCopySwitchPastePanelsAndEveryShortcut)
     EXPECT_NEAR (value ("zevraDrive"), 0.55f, 1.0e-3f);
 }
 
+// The state is copied within the plug-in: what another program left on the display's
+// clipboard stays there through a copy and a paste, by menu and by key.
+TEST_F (EditorWindowRun, CopyAndPasteLeaveTheDisplaysClipboardAlone)
+{
+    auto& e = *editor;
+    juce::SystemClipboard::copyTextToClipboard ("left by another program");
+
+    set ("zevraDrive", 0.3f);
+    rightClick (e.slotAButton);
+    auto* menu = settledStateMenu();
+    ASSERT_NE (menu, nullptr);
+    click (menu->copyStateRow);
+    ASSERT_TRUE (stateMenuCloses());
+    EXPECT_TRUE (press (letter ('c')));
+
+    click (e.slotBButton);
+    ASSERT_FALSE (processor->isSlotALive());
+    rightClick (e.slotBButton);
+    menu = settledStateMenu();
+    ASSERT_NE (menu, nullptr);
+    click (menu->pasteStateRow);
+    ASSERT_TRUE (stateMenuCloses());
+    EXPECT_NEAR (value ("zevraDrive"), 0.3f, 1.0e-3f) << "B now holds A's state";
+
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "left by another program");
+}
+
 TEST_F (EditorWindowRun, KeysTypedIntoATextFieldStayThere)
 {
     auto& e = *editor;

@@ -335,6 +335,12 @@ TEST (RealTime, AutomatedParameterChangesNeverAllocate)
 // storage whenever the message thread empties it, allocates that storage anew (freed later
 // on the message thread). So a tracked parameter whose dirty bit flips in every block, with
 // a message thread that keeps up, costs one allocation per block; nothing else does.
+//
+// The queue is shared: JUCE's timer thread posts into it whenever one of the process's
+// timers is due, and its message can land between the loop's last dispatch and a counted
+// post, which then finds storage in place and allocates nothing. So a round that allocated
+// nothing is run again: the test counts rounds until `posts` of them found the queue empty,
+// and any round that allocates more than one block, or frees anything, fails it.
 TEST (RealTime, AsyncUpdatePostCostsOneAllocationWhenTheQueueIsEmpty)
 {
     Rig rig;
@@ -342,23 +348,33 @@ TEST (RealTime, AsyncUpdatePostCostsOneAllocationWhenTheQueueIsEmpty)
     auto* drive = rig->apvts.getParameter ("zevraDrive");
     zevra_test::runMessageLoopFor (5);
 
+    // Under a sanitizer the runtime owns malloc and only operator new is counted: a post
+    // costs nothing counted, and every round counts.
+    const long costOfAPostOnAnEmptyQueue = ZEVRA_COUNT_MALLOC ? 1 : 0;
     const int posts = 16;
-    long allocated = 0, freed = 0;
+    const int maxRounds = 100 * posts;   // a timer's message comes first only now and then
+    int postsOnAnEmptyQueue = 0, rounds = 0;
 
-    for (int i = 0; i < posts; ++i)
+    for (; rounds < maxRounds && postsOnAnEmptyQueue < posts; ++rounds)
     {
+        long allocated = 0, freed = 0;
+
         {
             ArmedScope scope;
-            drive->setValueNotifyingHost (i % 2 == 0 ? 0.9f : 0.5f);   // flips the bit: one post
-            drive->setValueNotifyingHost (i % 2 == 0 ? 0.5f : 0.9f);   // flips it back: pending, no post
-            allocated += allocations;
-            freed += deallocations;
+            drive->setValueNotifyingHost (rounds % 2 == 0 ? 0.9f : 0.5f);   // flips the bit: one post
+            drive->setValueNotifyingHost (rounds % 2 == 0 ? 0.5f : 0.9f);   // flips it back: pending, no post
+            allocated = allocations;
+            freed = deallocations;
         }
+
+        ASSERT_LE (allocated, costOfAPostOnAnEmptyQueue) << "round " << rounds;
+        ASSERT_EQ (freed, 0) << "round " << rounds;
+
+        if (allocated == costOfAPostOnAnEmptyQueue)
+            ++postsOnAnEmptyQueue;
 
         zevra_test::runMessageLoopFor (1);
     }
 
-    // Under a sanitizer the runtime owns malloc and only operator new is counted.
-    EXPECT_EQ (allocated, ZEVRA_COUNT_MALLOC ? posts : 0);
-    EXPECT_EQ (freed, 0);
+    EXPECT_EQ (postsOnAnEmptyQueue, posts) << "after " << rounds << " rounds";
 }
