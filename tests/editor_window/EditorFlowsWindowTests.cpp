@@ -58,13 +58,16 @@ namespace
                 press (juce::KeyPress ((int) c, {}, c));
         }
 
-        /** Opens the browser as a click on the preset display does, and waits for its fade. */
+        /** Opens the browser as a click on the preset display does, and waits for its fade.
+            The browser closes when the window loses the focus, so it is checked once more
+            after the loop has run: the steps that follow reach into it. */
         void openBrowser()
         {
             clock.advance (1000);   // clear of the reopen guard
             editor->togglePresetBrowser();
             ASSERT_TRUE (pumpUntil ([this] { return browserBox() != nullptr && browserBox()->getAlpha() >= 1.0f; }));
             pumpMessages (50);
+            ASSERT_NE (browser(), nullptr) << "the browser closed by itself";
         }
 
         /** Clicks a row of the open browser where it is on screen. */
@@ -98,7 +101,6 @@ namespace
         void saveThroughBrowser (const juce::String& typedName)
         {
             ASSERT_NO_FATAL_FAILURE (openBrowser());
-            ASSERT_NE (browser(), nullptr);
             clickBrowserRow (rowOfKind (PresetRowKind::savePreset));
             ASSERT_TRUE (browserHasLetGo());
             ASSERT_NE (nameDialog(), nullptr);
@@ -112,10 +114,11 @@ namespace
 TEST_F (EditorFlowsWindow, ChoosingARowInTheBrowserLoadsIt)
 {
     ASSERT_NO_FATAL_FAILURE (openBrowser());
-    ASSERT_NE (browser(), nullptr);
     // The framework lays the box out again after showing it; the browser puts it back.
-    EXPECT_TRUE (pumpUntil ([this] { return browserBox()->getPosition() == juce::Point<int> (56, 55); }))
-        << browserBox()->getPosition().toString();
+    const juce::Point<int> anchored (56, 55);
+    pumpUntil ([this, anchored] { return browserBox() == nullptr || browserBox()->getPosition() == anchored; });
+    ASSERT_NE (browserBox(), nullptr) << "the browser closed by itself";
+    EXPECT_TRUE (browserBox()->getPosition() == anchored) << browserBox()->getPosition().toString();
     screenshot ("preset_browser");
 
     clickBrowserRow (rowIndex ("Factory/Grindy Pedal"));
