@@ -42,8 +42,7 @@ case $behaviour in
         case $language in
             de*)
                 echo "E: Sperre /var/lib/dpkg/lock-frontend konnte nicht erlangt werden. Sie wird von Prozess 4242 (unattended-upgr) gehalten." >&2
-                echo "N: Beachten Sie, dass das Entfernen der Sperrdatei keine Lösung ist und Ihr System beschädigen könnte." >&2
-                echo "E: Sperre für dpkg-Oberfläche (/var/lib/dpkg/lock-frontend) konnte nicht erlangt werden; wird sie von einem anderen Prozess verwendet?" >&2 ;;
+                echo "E: Erlangen der Sperre für die Dpkg-Oberfläche (/var/lib/dpkg/lock-frontend) nicht möglich; wird sie von einem anderen Prozess verwendet?" >&2 ;;
             *)
                 echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (unattended-upgr)" >&2
                 echo "N: Be aware that removing the lock file is not a solution and may break your system." >&2
