@@ -73,14 +73,16 @@ apt_lock_holder() {
     done
 }
 
-# pause_for_lock <holder>: waits one poll interval for a lock <holder> holds, or stops the
-# script when the budget of waits is spent.
+# pause_for_lock <holder> [<announcement>]: waits one poll interval for a lock <holder>
+# holds, saying the announcement first, or stops the script when the budget of waits is
+# spent.
 pause_for_lock() {
     if [ "$apt_lock_waits_left" -le 0 ]; then
         echo "setup-deps: the package manager is still locked by $1 after waiting" \
              "$apt_lock_wait_seconds s; let it finish (or stop it), then run this again." >&2
         exit 1
     fi
+    [ -z "${2:-}" ] || echo "$2"
     apt_lock_waits_left=$((apt_lock_waits_left - 1))
     sleep "$apt_lock_poll_seconds"
 }
@@ -88,16 +90,15 @@ pause_for_lock() {
 # Returns once none of the locks is held, saying what it waits for (again each minute);
 # stops the script when the budget of waits is spent.
 wait_for_apt_locks() {
-    local holder announced="" waitsSinceAnnounced=0
+    local holder announcement announced="" waitsSinceAnnounced=0
     while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
-        if [ "$apt_lock_waits_left" -gt 0 ] \
-           && { [ "$holder" != "$announced" ] || [ "$waitsSinceAnnounced" -ge $((60 / apt_lock_poll_seconds)) ]; }; then
-            echo "Waiting for the package manager: $holder holds its lock" \
-                 "(giving up in $((apt_lock_waits_left * apt_lock_poll_seconds)) s)..."
+        announcement=""
+        if [ "$holder" != "$announced" ] || [ "$waitsSinceAnnounced" -ge $((60 / apt_lock_poll_seconds)) ]; then
+            announcement="Waiting for the package manager: $holder holds its lock (giving up in $((apt_lock_waits_left * apt_lock_poll_seconds)) s)..."
             announced=$holder
             waitsSinceAnnounced=0
         fi
-        pause_for_lock "$holder"
+        pause_for_lock "$holder" "$announcement"
         waitsSinceAnnounced=$((waitsSinceAnnounced + 1))
     done
     [ -z "$announced" ] || echo "The package manager is free; going on."
@@ -132,9 +133,8 @@ apt_get() {
             echo "setup-deps: apt-get $1 failed with status $status (its messages are above)." >&2
             exit 1
         fi
-        [ "$apt_lock_waits_left" -le 0 ] \
-            || echo "Waiting for the package manager: apt-get found its lock taken..."
-        pause_for_lock "another program (apt-get names it above)"
+        pause_for_lock "another program (apt-get names it above)" \
+                       "Waiting for the package manager: apt-get found its lock taken..."
     done
 }
 

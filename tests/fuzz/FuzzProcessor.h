@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 /** One processor for the whole fuzzing run, created with JUCE initialised and with
     HOME pointing at a scratch folder of this process's own, so the preset folders never
     touch a real one, nor another's: libFuzzer's workers (-jobs, -workers, -fork) are
-    processes this one starts, and each makes its own. The folder is made in the temporary folder (TMPDIR): the fuzz stage
-    of scripts/test.sh points that at a folder of its own, which it removes at the end.
+    processes this one starts, and each makes its own. The folder is made in the temporary
+    folder (TMPDIR): the fuzz stage of scripts/test.sh points that at a folder of its own,
+    which it removes at the end.
     The JUCE runtime and the processor are never destroyed: destroying them from static
     destructors runs JUCE's shutdown after its own shutdown list is gone. */
 inline PedalsZevraAudioProcessor& fuzzProcessor()
