@@ -311,8 +311,11 @@ TEST_F (EditorWindowRun, CopyAndPasteLeaveTheDisplaysClipboardAlone)
     ASSERT_TRUE (stateMenuCloses());
     EXPECT_TRUE (press (letter ('c')));
 
+    // The key copied A into B as well: B gets a value of its own, so that only the
+    // paste can bring A's back.
     click (e.slotBButton);
     ASSERT_FALSE (processor->isSlotALive());
+    set ("zevraDrive", 0.8f);
     rightClick (e.slotBButton);
     menu = settledStateMenu();
     ASSERT_NE (menu, nullptr);
