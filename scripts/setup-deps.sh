@@ -31,12 +31,12 @@ command -v node > /dev/null || missing+=(nodejs)
 command -v npm > /dev/null || missing+=(npm)
 
 # The package manager's locks: dpkg's own two, the package lists' (apt-get update) and the
-# download cache's. An updater that starts after boot holds them for minutes, and apt-get
-# fails at once on a held lock: its DPkg::Lock::Timeout waits only for dpkg's locks, not
-# for the lists or the cache. So the script waits for all four itself, in waits of
-# apt_lock_poll_seconds each, as many as fit in ZEVRA_APT_LOCK_WAIT_SECONDS (ten minutes),
-# and says what it waits for. The budget is counted in waits, not on the clock, so a
-# machine slowed by other work never has its wait cut short by its own slowness.
+# download cache's. An updater that starts after boot holds them for minutes. The script
+# waits for all four itself, up to ZEVRA_APT_LOCK_WAIT_SECONDS in all (ten minutes), in
+# sleeps of at most apt_lock_poll_seconds, and says what it waits for; apt-get is told
+# not to wait at all (below), so those sleeps are the whole wait. The budget is counted in
+# the seconds the sleeps were given, not on the clock, so a machine slowed by other work
+# never has its wait cut short by its own slowness.
 # ZEVRA_APT_ROOT and ZEVRA_APT_LOCK_TABLE let a test point the lock files and the table of
 # held locks at files of its own; both are only read.
 apt_root=${ZEVRA_APT_ROOT:-}
@@ -49,18 +49,22 @@ if ! [[ $apt_lock_wait_seconds =~ ^[0-9]{1,6}$ ]]; then
     echo "setup-deps: ZEVRA_APT_LOCK_WAIT_SECONDS must be a whole number of seconds, not \"$apt_lock_wait_seconds\"." >&2
     exit 2
 fi
-apt_lock_waits_left=$(( (10#$apt_lock_wait_seconds + apt_lock_poll_seconds - 1) / apt_lock_poll_seconds ))
+apt_lock_wait_seconds=$((10#$apt_lock_wait_seconds))
+apt_lock_seconds_left=$apt_lock_wait_seconds
 
 # Prints "process <pid> (<name>)" for a holder of one of those locks, or nothing when
 # they are all free. apt and dpkg lock with fcntl, which the kernel's table of locks lists
 # by device and inode ("<major>:<minor>:<inode>", the device numbers in hex), so nothing
-# is locked (or installed) to find out.
+# is locked (or installed) to find out. The device is the one of the mount the file lies
+# on, as the kernel names it there: on an overlay whose layers lie on different
+# filesystems, stat gives a file the device of its layer instead.
 apt_lock_holder() {
     local file major minor inode pid
     [ -r "$apt_lock_table" ] || return 0
     for file in "${apt_lock_files[@]}"; do
         [ -e "$file" ] || continue
-        read -r major minor inode < <(stat -L -c '%Hd %Ld %i' "$file")
+        IFS=': ' read -r major minor < <(findmnt -no MAJ:MIN -T "$file") || continue
+        inode=$(stat -L -c %i "$file") || continue
         pid=$(awk -v key="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
                   '$2 != "->" && $6 == key { print $5; exit }' "$apt_lock_table")
         [ -n "$pid" ] || continue
@@ -73,28 +77,29 @@ apt_lock_holder() {
     done
 }
 
-# pause_for_lock <holder> [<announcement>]: waits one poll interval for a lock <holder>
-# holds, saying the announcement first, or stops the script when the budget of waits is
-# spent.
+# pause_for_lock <holder> [<announcement>]: waits one poll interval (or what is left of
+# the budget, when that is less) for a lock <holder> holds, saying the announcement first,
+# or stops the script when the budget is spent.
 pause_for_lock() {
-    if [ "$apt_lock_waits_left" -le 0 ]; then
+    local seconds=$((apt_lock_seconds_left < apt_lock_poll_seconds ? apt_lock_seconds_left : apt_lock_poll_seconds))
+    if [ "$seconds" -le 0 ]; then
         echo "setup-deps: the package manager is still locked by $1 after waiting" \
              "$apt_lock_wait_seconds s; let it finish (or stop it), then run this again." >&2
         exit 1
     fi
     [ -z "${2:-}" ] || echo "$2"
-    apt_lock_waits_left=$((apt_lock_waits_left - 1))
-    sleep "$apt_lock_poll_seconds"
+    apt_lock_seconds_left=$((apt_lock_seconds_left - seconds))
+    sleep "$seconds"
 }
 
 # Returns once none of the locks is held, saying what it waits for (again each minute);
-# stops the script when the budget of waits is spent.
+# stops the script when the budget is spent.
 wait_for_apt_locks() {
     local holder announcement announced="" waitsSinceAnnounced=0
     while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
         announcement=""
         if [ "$holder" != "$announced" ] || [ "$waitsSinceAnnounced" -ge $((60 / apt_lock_poll_seconds)) ]; then
-            announcement="Waiting for the package manager: $holder holds its lock (giving up in $((apt_lock_waits_left * apt_lock_poll_seconds)) s)..."
+            announcement="Waiting for the package manager: $holder holds its lock (giving up in $apt_lock_seconds_left s)..."
             announced=$holder
             waitsSinceAnnounced=0
         fi
@@ -117,16 +122,18 @@ apt_lock_was_held() {
 }
 
 # apt_get <arguments>: apt-get as root once the locks are free. Another program can take
-# a lock between the check and apt-get's own start; apt-get then says the lock is held
-# (after waiting up to one poll interval itself for dpkg's), and runs again after one more
-# wait. Any other failure stops the script at once, after apt's own messages.
+# a lock between the check and apt-get's own start; apt-get then says the lock is held and
+# runs again after one more wait. DPkg::Lock::Timeout=0 keeps apt-get from waiting for
+# dpkg's locks itself (as a machine's apt.conf may ask), on top of the script's own wait,
+# which it would make longer than the budget says. Any other failure stops the script at
+# once, after apt's own messages.
 apt_get() {
     local status
     while true; do
         wait_for_apt_locks
         status=0
         { $SUDO env DEBIAN_FRONTEND=noninteractive LC_ALL=C LANGUAGE= apt-get \
-              -o DPkg::Lock::Timeout="$apt_lock_poll_seconds" \
+              -o DPkg::Lock::Timeout=0 \
               "$@" 2>&1 1>&3 3>&- | tee "$apt_errors" >&2; } 3>&1 || status=$?
         [ "$status" -ne 0 ] || return 0
         if ! apt_lock_was_held; then
