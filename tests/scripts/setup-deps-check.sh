@@ -98,7 +98,7 @@ esac
 case $behaviour in
     ok) exit 0 ;;
     held)
-        echo "$lock_timeout" >> "$FAKE_WAITS"
+        echo "$lock_timeout" >> "$FAKE_APT_WAITS"
         case $language in
             de*)
                 echo "E: Sperre /var/lib/dpkg/lock-frontend konnte nicht erlangt werden. Sie wird von Prozess 4242 (unattended-upgr) gehalten." >&2
@@ -123,9 +123,8 @@ FAKE
 # program lets go of its lock (its lines leave the copy of the lock table).
 cat > "$scratch/bin/sleep" <<'FAKE'
 #!/usr/bin/env bash
-echo "$1" >> "$FAKE_WAITS"
-sleeps=$(( $(cat "$FAKE_SLEEPS" 2>/dev/null || echo 0) + 1 ))
-echo "$sleeps" > "$FAKE_SLEEPS"
+echo "$1" >> "$FAKE_SLEEPS"
+sleeps=$(wc -l < "$FAKE_SLEEPS")
 [ -z "${FAKE_RELEASE_AFTER_SLEEPS:-}" ] || [ "$sleeps" -lt "$FAKE_RELEASE_AFTER_SLEEPS" ] || : > "$ZEVRA_APT_LOCK_TABLE"
 FAKE
 printf '#!/bin/sh\nexec "$@"\n' > "$scratch/bin/sudo"
@@ -171,8 +170,10 @@ expect() {
     for assignment in "$@"; do
         vars[${assignment%%=*}]=${assignment#*=}
     done
-    rm -f "$scratch/calls" "$scratch/sleeps" "$scratch/waits" "$scratch/out"
+    rm -f "$scratch/calls" "$scratch/out"
     : > "$scratch/locks"
+    : > "$scratch/sleeps"
+    : > "$scratch/apt-waits"
     local table="$scratch/locks" problem=
     if [ -n "${vars[HOLD]}" ]; then
         if hold_lock "$scratch/root/${vars[HOLD]}"; then
@@ -186,7 +187,7 @@ expect() {
             problem="the other program could not lock ${vars[HOLD]}"
         fi
     fi
-    local environment=(FAKE_APT_CALLS="$scratch/calls" FAKE_SLEEPS="$scratch/sleeps" FAKE_WAITS="$scratch/waits"
+    local environment=(FAKE_APT_CALLS="$scratch/calls" FAKE_SLEEPS="$scratch/sleeps" FAKE_APT_WAITS="$scratch/apt-waits"
                        ZEVRA_APT_ROOT="$scratch/root" ZEVRA_APT_LOCK_TABLE="$table" PATH="$scratch/bin:$PATH")
     local key
     for key in "${!vars[@]}"; do
@@ -199,7 +200,7 @@ expect() {
     stop_holder
     [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || status=1
     calls=$(cat "$scratch/calls" 2>/dev/null || echo 0)
-    waited=$(awk '{ total += $1 } END { print total + 0 }' "$scratch/waits" 2>/dev/null || echo 0)
+    waited=$(awk '{ total += $1 } END { print total + 0 }' "$scratch/sleeps" "$scratch/apt-waits")
     if [ -n "$problem" ] || [ "$status" -ne "$want_status" ] || [ "$calls" -ne "$want_calls" ] \
        || [ "$waited" != "$want_waited" ] || { [ -n "$want_text" ] && ! grep -qF -- "$want_text" "$scratch/out"; }; then
         failures=$((failures + 1))
