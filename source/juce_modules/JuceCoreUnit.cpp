@@ -10,35 +10,37 @@
     while the host is busy on its own threads: a host loading a second plug-in had the
     library it was opening closed under it.
 
-    That fclose is the module's only one; here it closes a copy of the descriptor, so the
-    destructor's close of the original is the single close of that number. The build
-    checks that JUCE's destructor still reads as expected before using this file.
+    That fclose is the module's only one (the build counts them before using this file).
+    Here it frees the stream without touching the descriptor, so the destructor's close
+    is the single close of that number. The destructor skips that close for descriptor 0
+    ("if (pipeHandle != 0)"), which the pipe is given in a host started with stdin
+    closed: there the stream's own close is the only one, and it stays.
 */
 #include <cstdio>
 
 #if defined (__GLIBC__)
- #include <fcntl.h>
-
  namespace zevra_juce_core
  {
-     int closeStreamOverACopyOfItsDescriptor (FILE* stream) noexcept;
+     int closeStreamLeavingItsDescriptor (FILE* stream) noexcept;
  }
 
- #define fclose zevra_juce_core::closeStreamOverACopyOfItsDescriptor
+ #define fclose zevra_juce_core::closeStreamLeavingItsDescriptor
  #include <juce_core/juce_core.cpp>
  #undef fclose
 
- int zevra_juce_core::closeStreamOverACopyOfItsDescriptor (FILE* stream) noexcept
+ int zevra_juce_core::closeStreamLeavingItsDescriptor (FILE* stream) noexcept
  {
-     const auto copy = ::fcntl (fileno (stream), F_DUPFD_CLOEXEC, 0);
+     if (fileno (stream) == 0)
+         return std::fclose (stream);
 
-     // Out of descriptors: the stream's small buffer is left behind rather than closing
-     // a number its owner is about to close again.
-     if (copy < 0)
-         return EOF;
-
-     stream->_fileno = copy;
-     return std::fclose (stream);
+     // A stream that names no descriptor is taken off glibc's list of open streams and
+     // freed with its buffer, and no descriptor is flushed, sought, closed or copied:
+     // nothing here can fail for want of a free descriptor, and nothing is left naming
+     // the number its owner is about to close. fclose reports such a stream as not
+     // open; the stream is gone all the same, which is all the caller asked for.
+     stream->_fileno = -1;
+     std::fclose (stream);
+     return 0;
  }
 #else
  #include <juce_core/juce_core.cpp>
