@@ -52,18 +52,31 @@ fi
 apt_lock_wait_seconds=$((10#$apt_lock_wait_seconds))
 apt_lock_seconds_left=$apt_lock_wait_seconds
 
+# Prints "<major> <minor>" of the device the kernel's table of locks names <file> by:
+# the mount's the file lies on. On an overlay whose layers lie on different filesystems,
+# stat gives a file the device of its layer instead; on any other filesystem the two
+# agree, so stat answers where findmnt cannot (a chroot's mount table, which does not
+# list its root), and findmnt's complaint is not shown each time the locks are looked at.
+lock_file_device() {
+    local major minor
+    if IFS=': ' read -r major minor < <(findmnt -no MAJ:MIN -T "$1" 2> /dev/null) \
+       && [[ $major =~ ^[0-9]+$ && $minor =~ ^[0-9]+$ ]]; then
+        echo "$major $minor"
+    else
+        stat -L -c '%Hd %Ld' "$1"
+    fi
+}
+
 # Prints "process <pid> (<name>)" for a holder of one of those locks, or nothing when
 # they are all free. apt and dpkg lock with fcntl, which the kernel's table of locks lists
 # by device and inode ("<major>:<minor>:<inode>", the device numbers in hex), so nothing
-# is locked (or installed) to find out. The device is the one of the mount the file lies
-# on, as the kernel names it there: on an overlay whose layers lie on different
-# filesystems, stat gives a file the device of its layer instead.
+# is locked (or installed) to find out.
 apt_lock_holder() {
     local file major minor inode pid
     [ -r "$apt_lock_table" ] || return 0
     for file in "${apt_lock_files[@]}"; do
         [ -e "$file" ] || continue
-        IFS=': ' read -r major minor < <(findmnt -no MAJ:MIN -T "$file") || continue
+        read -r major minor < <(lock_file_device "$file") || continue
         inode=$(stat -L -c %i "$file") || continue
         pid=$(awk -v key="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
                   '$2 != "->" && $6 == key { print $5; exit }' "$apt_lock_table")

@@ -4,7 +4,7 @@
 # shows the lock or apt-get reports it in any language, and anything else stops the script
 # at once with apt's own message. A copy of the script runs in a scratch folder against a
 # fake apt-get and lock files of the check's own (and fake sudo, dpkg-query, node, npm,
-# locale, localedef and sleep), so nothing on the machine is asked, changed or waited for,
+# locale, localedef, sleep and, where a case asks, a failing findmnt), so nothing on the machine is asked, changed or waited for,
 # and the outcome is the same however busy the machine is: the fake sleep returns at once.
 #
 # The fake sleep and the fake apt-get write down each wait they are asked for (apt-get
@@ -16,7 +16,9 @@
 # locks, or a copy of the lines the kernel lists for that program, which the fake sleep
 # empties when the program is meant to let go. Either way the script finds the lock by
 # the kernel's own key for the file, and looks only at the check's files, so a real
-# apt lock held elsewhere on the machine does not change the outcome.
+# apt lock held elsewhere on the machine does not change the outcome. Where findmnt
+# cannot name the file's mount (as in a chroot), the script must still find the lock, and
+# must not repeat findmnt's complaint: no case's output holds it more than once.
 #
 # The fake apt-get answers each call with the next behaviour of its case:
 #   ok        succeeds
@@ -127,6 +129,18 @@ echo "$1" >> "$FAKE_SLEEPS"
 sleeps=$(wc -l < "$FAKE_SLEEPS")
 [ -z "${FAKE_RELEASE_AFTER_SLEEPS:-}" ] || [ "$sleeps" -lt "$FAKE_RELEASE_AFTER_SLEEPS" ] || : > "$ZEVRA_APT_LOCK_TABLE"
 FAKE
+# findmnt fails as it does where the mount table does not list the file's mount (a
+# chroot's root) when a case sets FAKE_FINDMNT=fails; else it is the real one.
+real_findmnt=$(command -v findmnt)
+cat > "$scratch/bin/findmnt" <<FAKE
+#!/bin/sh
+if [ "\${FAKE_FINDMNT:-}" = fails ]; then
+    echo "findmnt: zevra-check: cannot read the mount table" >&2
+    exit 1
+fi
+exec "$real_findmnt" "\$@"
+FAKE
+findmnt_complaint="zevra-check: cannot read the mount table"
 printf '#!/bin/sh\nexec "$@"\n' > "$scratch/bin/sudo"
 printf '#!/bin/sh\nexit 1\n' > "$scratch/bin/dpkg-query"
 printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/node"
@@ -155,14 +169,18 @@ failures=0
 # expect NAME STATUS CALLS WAITED TEXT [VARIABLE=value...]: setup-deps, run with those
 # variables, must end with STATUS (0, or 1 for any failure) after CALLS calls of apt-get,
 # having been asked to wait WAITED seconds in all, and its output must hold TEXT (when one
-# is given; "@holder@" stands for "process <pid> (<name>)" of the other program).
+# is given; "@holder@" stands for "process <pid> (<name>)" of the other program), and
+# findmnt's complaint at most once.
 # The variables: the fake apt-get's FAKE_APT_BEHAVIOURS; HOLD, a lock file under the
 # scratch root the other program holds; LOCK_TABLE, "kernel" for the kernel's table or
 # "copy" for a copy of its lines for the other program (else an empty table);
-# FAKE_RELEASE_AFTER_SLEEPS; FAKE_LOCALE_LIST; ZEVRA_APT_LOCK_WAIT_SECONDS (10); the
-# language.
+# FAKE_RELEASE_AFTER_SLEEPS; FAKE_LOCALE_LIST; FAKE_FINDMNT; ZEVRA_APT_LOCK_WAIT_SECONDS
+# (10); the language.
+# With findmnt failing, the script keys the lock by stat's device, which is the kernel's
+# on any filesystem but an overlay whose layers lie on different ones: where the scratch
+# folder lies on such an overlay, that case is skipped.
 expect() {
-    local name=$1 want_status=$2 want_calls=$3 want_waited=$4 want_text=$5 status=0 calls waited
+    local name=$1 want_status=$2 want_calls=$3 want_waited=$4 want_text=$5 status=0 calls waited complaints
     shift 5
     local -A vars=([FAKE_APT_BEHAVIOURS]=ok [HOLD]="" [LOCK_TABLE]="" [ZEVRA_APT_LOCK_WAIT_SECONDS]=10
                    [FAKE_LOCALE_LIST]="$scratch/locales-short")
@@ -175,6 +193,11 @@ expect() {
     : > "$scratch/sleeps"
     : > "$scratch/apt-waits"
     local table="$scratch/locks" problem=
+    if [ "${vars[FAKE_FINDMNT]:-}" = fails ] && [ -n "${vars[HOLD]}" ] \
+       && [ "$(stat -L -c '%Hd:%Ld' "$scratch/root/${vars[HOLD]}")" != "$(findmnt -no MAJ:MIN -T "$scratch/root/${vars[HOLD]}" | tr -d ' ')" ]; then
+        echo "skipped: $name (the scratch folder lies on an overlay whose layers lie on different filesystems)"
+        return 0
+    fi
     if [ -n "${vars[HOLD]}" ]; then
         if hold_lock "$scratch/root/${vars[HOLD]}"; then
             want_text=${want_text//@holder@/process $holder_pid ($(< "/proc/$holder_pid/comm"))}
@@ -201,12 +224,14 @@ expect() {
     [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || status=1
     calls=$(cat "$scratch/calls" 2>/dev/null || echo 0)
     waited=$(awk '{ total += $1 } END { print total + 0 }' "$scratch/sleeps" "$scratch/apt-waits")
+    complaints=$(grep -cF -- "$findmnt_complaint" "$scratch/out" || true)
+    [ -n "$problem" ] || [ "$complaints" -le 1 ] || problem="findmnt's complaint is shown $complaints times"
     if [ -n "$problem" ] || [ "$status" -ne "$want_status" ] || [ "$calls" -ne "$want_calls" ] \
        || [ "$waited" != "$want_waited" ] || { [ -n "$want_text" ] && ! grep -qF -- "$want_text" "$scratch/out"; }; then
         failures=$((failures + 1))
         echo "FAILED: $name: ${problem:-ended with status $status after $calls calls of apt-get and $waited s of waiting};" \
              "wanted status $want_status after $want_calls calls and $want_waited s, and the text \"$want_text\". Its output:" >&2
-        sed 's/^/    /' "$scratch/out" 2>/dev/null >&2 || true
+        sed 's/^/    /' "$scratch/out" >&2 || true
     else
         echo "ok: $name"
     fi
@@ -223,6 +248,8 @@ expect "a lock apt-get finds held is waited for"         0 4 10 "Waiting for the
        FAKE_APT_BEHAVIOURS="held held ok ok"
 expect "a lock apt-get finds held too long stops"        1 3 10 "still locked by another program (apt-get names it above) after waiting 10 s" \
        FAKE_APT_BEHAVIOURS=held
+expect "a lock apt-get finds held at update and again at install shares one budget" 1 4 10 "still locked by another program (apt-get names it above) after waiting 10 s" \
+       FAKE_APT_BEHAVIOURS="held ok held"
 expect "a lock held while apt speaks German is waited for" 0 3 5 "Waiting for the package manager: apt-get found its lock taken" \
        FAKE_APT_BEHAVIOURS="held ok ok" LANG=de_DE.UTF-8 LANGUAGE=de_DE:de
 expect "dpkg's frontend lock in the kernel's table too long stops" 1 0 10 "still locked by @holder@ after waiting 10 s" \
@@ -231,6 +258,10 @@ expect "dpkg's lock in the lock table is waited for"     0 2 10 "Waiting for the
        HOLD=var/lib/dpkg/lock LOCK_TABLE=copy FAKE_RELEASE_AFTER_SLEEPS=2
 expect "the lists' lock in the kernel's table stops at a budget of 7 s" 1 0 7 "Waiting for the package manager: @holder@ holds its lock (giving up in 7 s)" \
        HOLD=var/lib/apt/lists/lock LOCK_TABLE=kernel ZEVRA_APT_LOCK_WAIT_SECONDS=7
+expect "a lock held past a minute is announced again with what is left of the budget" 1 0 70 "@holder@ holds its lock (giving up in 10 s)" \
+       HOLD=var/lib/dpkg/lock-frontend LOCK_TABLE=kernel ZEVRA_APT_LOCK_WAIT_SECONDS=70
+expect "a lock is found where findmnt cannot name the mount" 1 0 10 "still locked by @holder@ after waiting 10 s" \
+       HOLD=var/lib/dpkg/lock LOCK_TABLE=kernel FAKE_FINDMNT=fails
 expect "the download cache's lock in the lock table is waited for" 0 2 5 "The package manager is free; going on." \
        HOLD=var/cache/apt/archives/lock LOCK_TABLE=copy FAKE_RELEASE_AFTER_SLEEPS=1
 expect "the German locale is found in a long list"       0 2 0 "" \
