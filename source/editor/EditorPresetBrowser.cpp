@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "editor/EditorCallOuts.h"
 #include "editor/PresetBrowserContent.h"
 #include "ui_kit/KitClock.h"
 
@@ -121,7 +122,7 @@ void PedalsZevraAudioProcessorEditor::openPresetBrowser()
     content->setSize (width, height);
 
     juce::Component::SafePointer<ZevraPresetCalloutContent> safeContent (content.get());
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { ax, by, width, 1 }, this);
+    auto& box = launchEditorCallOut (std::move (content), { ax, by, width, 1 }, this);
 
     if (&box.getLookAndFeel() != calloutLookAndFeel.get())
         box.setLookAndFeel (calloutLookAndFeel.get());

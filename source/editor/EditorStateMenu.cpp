@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "editor/EditorCallOuts.h"
 #include "editor/KivStateMenu.h"
 #include "editor/SlotStateClipboard.h"
 
@@ -122,7 +123,7 @@ void PedalsZevraAudioProcessorEditor::showStateMenu (int slot, juce::Component* 
     auto* anchorComponent = anchor != nullptr ? anchor : slotButton;
     const auto targetArea = getLocalArea (anchorComponent, anchorComponent->getLocalBounds()).translated (0, -menuRaisePixels);
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), targetArea, this);
+    auto& box = launchEditorCallOut (std::move (menu), targetArea, this);
 
     if (&box.getLookAndFeel() != calloutLookAndFeel.get())
         box.setLookAndFeel (calloutLookAndFeel.get());

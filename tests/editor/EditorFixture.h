@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/EditorCallOuts.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetTestSupport.h"
@@ -82,6 +83,9 @@ namespace zevra_test
         // HOME the process's first processor installed them into.
         presets_test::ScopedHomeWithFactoryPresets home;
         ScopedKitClockOverride clock { 1000 };
+        // No window here ever has the focus: the browser and the state menus stay open
+        // as in a focused host window, however long the machine keeps a test waiting.
+        ScopedEditorCallOutsInTheForeground callOutsInTheForeground;
         std::unique_ptr<PedalsZevraAudioProcessor> processor;
         std::unique_ptr<PedalsZevraAudioProcessorEditor> editor;
     };

@@ -281,6 +281,7 @@ TEST_F (PresetBrowserTest, FoldingMovesTheHeaderToTheTopAndSurvivesReopening)
     clickRow (rowIndex ("FACTORY"));
 
     EXPECT_FALSE (editor->expandedFolders.at ("Factory"));
+    ASSERT_NE (browser(), nullptr);
     EXPECT_EQ (labelsOf (browser()->getVisibleRows()),
                (std::vector<juce::String> { "FACTORY", "USER", "A", "B", "C", "---", "[save]", "[delete]" }));
     EXPECT_EQ (browser()->getHeight(), 28 * 8 + 8);
@@ -311,6 +312,7 @@ TEST_F (PresetBrowserTest, UnfoldingALowHeaderScrollsItToTheTop)
 
     clickRow (rowIndex ("USER"));
     EXPECT_TRUE (editor->expandedFolders.at ("User"));
+    ASSERT_NE (browser(), nullptr);
     EXPECT_EQ (browser()->getHeight(), 400);
     EXPECT_EQ (browser()->getList().getViewport()->getViewPositionY(), 28 * 2);
     EXPECT_EQ (browserBox()->getPosition(), juce::Point<int> (56, 55));

@@ -128,32 +128,43 @@ namespace zevra_test
             pumpMessages (5);
         }
 
+        /** The row with that label or key, or -1 (a failure when no browser is open). */
         int rowIndex (const juce::String& labelOrKey) const
         {
-            const auto& rows = browser()->getVisibleRows();
-
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].label == labelOrKey || rows[i].key == labelOrKey)
-                    return (int) i;
-
-            return -1;
+            return findRow ([&labelOrKey] (const auto& row) { return row.label == labelOrKey || row.key == labelOrKey; });
         }
 
         int rowOfKind (int kind) const
         {
-            const auto& rows = browser()->getVisibleRows();
-
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].kind == kind)
-                    return (int) i;
-
-            return -1;
+            return findRow ([kind] (const auto& row) { return row.kind == kind; });
         }
 
         void clickRow (int row)
         {
-            auto& list = browser()->getList();
-            browser()->listBoxItemClicked (row, mouseEventAt (list, {}));
+            auto* content = browser();
+            ASSERT_NE (content, nullptr) << "no preset browser is open to click row " << row << " of";
+            content->listBoxItemClicked (row, mouseEventAt (content->getList(), {}));
+        }
+
+    private:
+        template <typename Matches>
+        int findRow (Matches&& matches) const
+        {
+            auto* content = browser();
+
+            if (content == nullptr)
+            {
+                ADD_FAILURE() << "no preset browser is open to find a row in";
+                return -1;
+            }
+
+            const auto& rows = content->getVisibleRows();
+
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (matches (rows[i]))
+                    return (int) i;
+
+            return -1;
         }
     };
 }
