@@ -68,6 +68,8 @@ namespace
         ~ScopedClosedStdin()  { ::dup2 (savedStdin, STDIN_FILENO); ::close (savedStdin); }
 
         const int savedStdin = ::fcntl (STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedClosedStdin)
     };
 
     /** Takes every free descriptor for as long as it lives, as a host that has used up
@@ -105,6 +107,8 @@ namespace
         rlimit savedLimit {};
         std::vector<int> fillers;
         bool noneLeft = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNoDescriptorFree)
     };
 }
 
