@@ -52,8 +52,8 @@ fi
 apt_lock_wait_seconds=$((10#$apt_lock_wait_seconds))
 apt_lock_seconds_left=$apt_lock_wait_seconds
 
-# Prints "<major> <minor>" of the device the kernel's table of locks names <file> by:
-# the mount's the file lies on. On an overlay whose layers lie on different filesystems,
+# Prints "<major> <minor>" of the device the kernel's table of locks names <file> by: that
+# of the mount the file lies on. On an overlay whose layers lie on different filesystems,
 # stat gives a file the device of its layer instead; on any other filesystem the two
 # agree, so stat answers where findmnt cannot (a chroot's mount table, which does not
 # list its root), and findmnt's complaint is not shown each time the locks are looked at.

@@ -4,8 +4,9 @@
 # shows the lock or apt-get reports it in any language, and anything else stops the script
 # at once with apt's own message. A copy of the script runs in a scratch folder against a
 # fake apt-get and lock files of the check's own (and fake sudo, dpkg-query, node, npm,
-# locale, localedef, sleep and, where a case asks, a failing findmnt), so nothing on the machine is asked, changed or waited for,
-# and the outcome is the same however busy the machine is: the fake sleep returns at once.
+# locale, localedef, sleep and, where a case asks, a failing findmnt), so nothing on the
+# machine is asked, changed or waited for, and the outcome is the same however busy the
+# machine is: the fake sleep returns at once.
 #
 # The fake sleep and the fake apt-get write down each wait they are asked for (apt-get
 # waits out its DPkg::Lock::Timeout before it reports a held lock, as the real one does),
